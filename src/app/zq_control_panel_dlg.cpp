@@ -25,6 +25,7 @@ CZQControlPanelDlg::CZQControlPanelDlg(platform::Platform& platform)
     onClicked(IDC_CLEAR_ALARMS, IDC_CLEAR_ALARMS, [this](int) { OnClearAlarms(); });
     onClicked(IDC_SAVE_FILE, IDC_SAVE_FILE, [this](int) { OnSaveFile(); });
     onClicked(IDC_OPEN_FILE, IDC_OPEN_FILE, [this](int) { OnOpenFile(); });
+    onClicked(IDC_RAMPLINE, IDC_RAMPLINE, [this](int) { OnRampline(); });
 }
 
 void CZQControlPanelDlg::showMessage(const std::string& text, const std::string& caption) {

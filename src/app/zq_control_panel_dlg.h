@@ -62,6 +62,9 @@ class CZQControlPanelDlg : public platform::Dialog {
     void OnSaveFile();
     void OnOpenFile();
 
+    // Rampline
+    void OnRampline();
+
     // --- Members, in declaration order
     device::DeviceLibrary library;
     std::uint16_t deviceCount = 0;

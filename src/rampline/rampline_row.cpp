@@ -166,8 +166,8 @@ CellReadBack ReadBackCell(Column column, const std::string& text, RamplineRow& r
             result = readHead(text, changed);
             break;
         case kColumnTime:
-            result = row.head == kRepeatHead ? restore("Repeat")
-                                             : readTenthsInto(text, changed.expTime);
+            result =
+                row.head == kRepeatHead ? restore("Repeat") : readTenthsInto(text, changed.expTime);
             break;
         case kColumnLevel:
             result = readLevel(text, changed, limits);

@@ -30,7 +30,7 @@ enum RowCalibration : std::uint8_t { kPercent = 0, kIrradiance = 1, kPower = 2 }
 
 // One row, its fields in the order of the entry points' parameters.
 struct RamplineRow {
-    std::uint8_t head = 0;  // 0 empty, 1 to 4 a head, 5 a Repeat row
+    std::uint8_t head = 0;      // 0 empty, 1 to 4 a head, 5 a Repeat row
     std::uint16_t expTime = 0;  // tenths of a second
     float intensity = 0;
     std::uint16_t dwell = 0;  // tenths of a second; 0 is "P"

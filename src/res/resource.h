@@ -7,6 +7,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_ZQCONTROLPANEL_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDD_RAMPLINE = 130;
 
 inline constexpr int IDC_STATIC = -1;
 
@@ -40,6 +41,10 @@ inline constexpr int IDC_CAL_MAX_1 = 1058;
 inline constexpr int IDC_CLEAR_ALARMS = 1062;
 inline constexpr int IDC_DOOR_LOCK = 1064;
 inline constexpr int IDC_SAVE_SETTINGS = 1077;
+
+// Rampline editor (template 130).
+inline constexpr int IDC_RAMPLINE_GRID = 1070;
+inline constexpr int IDC_CLEAR_TABLE = 1043;
 
 inline constexpr int kHeads = 4;
 

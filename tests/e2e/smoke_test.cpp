@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <iostream>
 #include <regex>
 
 #include "platform/application.h"
 #include "platform/dialog_units.h"
 #include "platform/posix/posix_module_loader.h"
+#include "platform/qt/qt_grid.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_window.h"
 #include "res/resource.h"
@@ -172,6 +174,71 @@ TEST(RealProgram, LightsAHeadWatchesItCountAndSeesTheUnitEndIt) {
     ASSERT_GE(counts.size(), 3u);
     for (const auto& c : counts) EXPECT_TRUE(std::regex_match(c, std::regex(R"(\d+\.\ds)"))) << c;
     EXPECT_GT(std::stod(counts.front()), std::stod(counts.back()));
+}
+
+// Opens the Rampline editor from the connected panel and, once it is up, hands it to `act`
+// (which must close it). Returns the milliseconds from the button press to the grid shown.
+qint64 inRampline(qt::QtWindow& panel, const std::function<void(qt::QtWindow&)>& act) {
+    QElapsedTimer shown;
+    qint64 elapsed = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* editor = dynamic_cast<qt::QtWindow*>(QApplication::activeModalWidget());
+        if (!editor || editor == &panel || !editor->control(res::IDC_RAMPLINE_GRID)->isVisible())
+            return;
+        poll.stop();
+        elapsed = shown.elapsed();
+        act(*editor);
+    });
+    poll.start(1);
+    shown.start();
+    click(panel, res::IDC_RAMPLINE);
+    return elapsed;
+}
+
+TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
+    enum { Connect, Connected } stage = Connect;
+    runProgram([&](qt::QtWindow& panel) {
+        if (stage == Connect) {
+            click(panel, res::IDC_CONNECT);
+            stage = Connected;
+            return false;
+        }
+        if (panel.text(res::IDC_HEAD_STATUS) != "Connected") return false;
+        const qint64 opening = inRampline(panel, [](qt::QtWindow& editor) {
+            EXPECT_EQ(editor.windowTitle().toStdString(), "Rampline");
+            auto* grid = dynamic_cast<qt::Grid*>(editor.control(res::IDC_RAMPLINE_GRID));
+            if (!grid) {
+                ADD_FAILURE() << "no grid";
+                return;
+            }
+            EXPECT_EQ(grid->rowCount(), 32);
+            EXPECT_EQ(grid->columnWidth(2), 80);
+            EXPECT_TRUE(grid->isColumnHidden(0));
+            EXPECT_EQ(editor.cellText(res::IDC_RAMPLINE_GRID, 0, 3), "5.0");
+            // The offscreen platform has no window manager to activate a new window.
+            editor.activateWindow();
+            QApplication::setActiveWindow(&editor);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+            // A click on row 1's Time cell opens its editor; the operator types over the text.
+            const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QWidget* cellEditor = QApplication::focusWidget();
+            EXPECT_NE(cellEditor, grid);
+            QTest::keyClicks(cellEditor, "7.5");
+            QDir().mkpath(ZQ_SCREENSHOT_DIR);
+            EXPECT_TRUE(editor.grab().save(ZQ_SCREENSHOT_DIR "/rampline_editor.png"));
+            click(editor, IDOK);
+        });
+        EXPECT_GE(opening, 0);
+        std::cout << "Rampline editor shown " << opening << " ms after the button press\n";
+        // Opened again, the editor reads the rows afresh from the unit.
+        inRampline(panel, [](qt::QtWindow& editor) {
+            EXPECT_EQ(editor.cellText(res::IDC_RAMPLINE_GRID, 0, 3), "7.5");
+            click(editor, IDCANCEL);
+        });
+        return true;
+    });
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ void Grid::insertColumn(int column, const GridColumn& spec) {
 void Grid::insertRow(int row) {
     row = std::clamp(row, 0, rowCount());
     QTableWidget::insertRow(row);
+    // Rows as tight as a report list's: the text height and a little air, not Qt's roomy
+    // default, so that the template's table shows ten rows and more.
+    verticalHeader()->setMinimumSectionSize(1);
+    setRowHeight(row, fontMetrics().height() + 4);
     for (int column = 0; column < columnCount(); ++column) setCellText(row, column, QString());
 }
 
@@ -68,8 +72,7 @@ QString Grid::cellText(int row, int column) const {
 }
 
 const GridColumn* Grid::columnSpec(int column) const {
-    return column >= 0 && column < static_cast<int>(columns_.size()) ? &columns_[column]
-                                                                     : nullptr;
+    return column >= 0 && column < static_cast<int>(columns_.size()) ? &columns_[column] : nullptr;
 }
 
 void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

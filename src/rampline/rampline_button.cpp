@@ -1,0 +1,38 @@
+// The main panel's Rampline button: the unit's 32 rows read, edited in the Rampline editor,
+// and the changed ones written back after OK.
+
+#include "app/zq_control_panel_dlg.h"
+#include "rampline/rampline_dlg.h"
+
+namespace app {
+
+void CZQControlPanelDlg::OnRampline() {
+    rampline::CRampline editor(platform());
+    if (!connected) {
+        showMessage("Connect to an ZQ700 prior to Rampline.", "Error");
+        return;
+    }
+    const std::uint16_t device = deviceIndex;
+    for (int i = 0; i < rampline::kRows; ++i) {
+        rampline::RamplineRow& r = editor.program.slots[i].row;
+        r = {};  // a field the library does not fill stays empty
+        library.GetRLRow(device, static_cast<std::uint8_t>(i + 1), &r.head, &r.expTime,
+                         &r.intensity, &r.dwell, &r.source, &r.repeat, &r.calibration);
+    }
+    for (int h = 0; h < res::kHeads; ++h) {
+        editor.limits.minPercent[h] = minIntensity[h];
+        editor.limits.maxIrradiance[h] = maxIrradiance[h];
+        editor.limits.maxPower[h] = maxPower[h];
+    }
+    if (editor.DoModal() != platform::IDOK) return;
+    // The polling goes on while the editor is open and may have found the unit gone: its
+    // rows are not written to whichever unit the device index names now.
+    if (!connected || deviceIndex != device) return;
+    for (int i : rampline::SlotsToWrite(editor.program)) {
+        const rampline::RamplineRow& r = editor.program.slots[i].row;
+        library.SetRLRow(device, static_cast<std::uint8_t>(i + 1), r.head, r.expTime, r.intensity,
+                         r.dwell, r.source, r.repeat, r.calibration);
+    }
+}
+
+}  // namespace app
