@@ -2,18 +2,58 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace sim {
 
 namespace {
 constexpr std::size_t kLongestLine = 1024;
 constexpr int kClientTimeoutMs = 2000;
+
+// Interrupted or terminated, the program would leave its socket behind: the server removes
+// it on the way out, then lets the signal do what it would have done. Only where the program
+// keeps the default action; its own handlers are left alone.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char removeOnSignal[sizeof(sockaddr_un::sun_path)] = {};
+struct sigaction previousActions[std::size(kEndingSignals)];
+bool handlersInstalled[std::size(kEndingSignals)] = {};
+
+extern "C" void removeSocketAndEnd(int signal) {
+    if (removeOnSignal[0]) ::unlink(removeOnSignal);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void removeSocketOnSignals(const std::string& path) {
+    std::memcpy(removeOnSignal, path.c_str(), path.size() + 1);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        struct sigaction current {};
+        if (::sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = removeSocketAndEnd;
+        sigemptyset(&action.sa_mask);
+        handlersInstalled[i] = ::sigaction(kEndingSignals[i], &action, &previousActions[i]) == 0;
+    }
+}
+
+// Before the library that holds the handler is unloaded.
+void keepSignalsAsTheyWere() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (handlersInstalled[i]) {
+            ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+            handlersInstalled[i] = false;
+        }
+    removeOnSignal[0] = '\0';
+}
+
 }  // namespace
 
 EventServer::EventServer(std::string path, Handler handler)
@@ -27,7 +67,10 @@ EventServer::~EventServer() {
     }
     for (int fd : {listener_, wake_[0], wake_[1]})
         if (fd >= 0) ::close(fd);
-    if (listener_ >= 0) ::unlink(path_.c_str());
+    if (listener_ >= 0) {
+        keepSignalsAsTheyWere();
+        ::unlink(path_.c_str());
+    }
 }
 
 bool EventServer::start(std::string& error) {
@@ -51,6 +94,7 @@ bool EventServer::start(std::string& error) {
         listener_ = -1;
         return false;
     }
+    removeSocketOnSignals(path_);
     thread_ = std::thread([this] { run(); });
     return true;
 }

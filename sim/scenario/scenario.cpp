@@ -1,9 +1,13 @@
 #include "sim/scenario/scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -213,11 +217,43 @@ ScenarioResult parseScenario(const std::string& text, const std::string& fileNam
 }
 
 ScenarioResult loadScenarioFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ScenarioError{path, 0, "cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScenario(text.str(), path);
+    const auto unreadable = [&](int error) {
+        return ScenarioError{path, 0, std::string("cannot be read: ") + std::strerror(error)};
+    };
+    // Not blocking: a FIFO would wait for a writer for ever. Anything but a regular file is
+    // refused before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return unreadable(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ScenarioError{path, 0, "is not a regular file"};
+    }
+    std::string text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return unreadable(error);
+        }
+        if (n == 0) break;
+        // The size is checked as the bytes come: a file may grow while it is read.
+        if (text.size() + static_cast<std::size_t>(n) > kLargestScenarioFile) {
+            ::close(fd);
+            return ScenarioError{path, 0, "is larger than 1 MiB"};
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return parseScenario(text, path);
 }
 
 }  // namespace sim

@@ -20,14 +20,18 @@ namespace sim {
 
 struct ScenarioError {
     std::string file;
-    int line;  // 1-based
+    int line;  // 1-based; 0 for a problem of the whole file
     std::string problem;
-    std::string message() const { return file + ":" + std::to_string(line) + ": " + problem; }
+    std::string message() const {
+        return file + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + problem;
+    }
 };
 
 using ScenarioResult = std::variant<SimulationConfig, ScenarioError>;
 
 ScenarioResult parseScenario(const std::string& text, const std::string& fileName);
+// Reads a regular file of at most kLargestScenarioFile bytes.
 ScenarioResult loadScenarioFile(const std::string& path);
+inline constexpr std::size_t kLargestScenarioFile = 1 << 20;
 
 }  // namespace sim

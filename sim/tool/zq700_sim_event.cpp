@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +44,14 @@ int connectTo(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return fd;
+    const int why = errno;
     if (fd >= 0) ::close(fd);
+    errno = why;
     return -1;
 }
 
-// The socket of the one running program; sockets that no program answers any more (left by
-// a program that was killed) do not count.
+// The socket of the one running program. A socket that no program answers any more was
+// left by a program that was killed: it is removed, and said so.
 std::string findSocket(std::string& error) {
     const char* env = std::getenv("XDG_RUNTIME_DIR");
     const std::string folder = env && *env ? env : "/tmp";
@@ -59,9 +62,13 @@ std::string findSocket(std::string& error) {
             if (name.rfind("zq700-sim-", 0) != 0 || name.size() < 5 ||
                 name.compare(name.size() - 5, 5, ".sock") != 0)
                 continue;
-            if (const int fd = connectTo(folder + "/" + name); fd >= 0) {
+            const std::string path = folder + "/" + name;
+            if (const int fd = connectTo(path); fd >= 0) {
                 ::close(fd);
-                found.push_back(folder + "/" + name);
+                found.push_back(path);
+            } else if (errno == ECONNREFUSED && ::unlink(path.c_str()) == 0) {
+                std::fprintf(stderr, "zq700-sim-event: removed %s: its program is gone\n",
+                             path.c_str());
             }
         }
         ::closedir(dir);

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -103,6 +106,76 @@ TEST_F(EventTool, AMalformedScenarioIsReportedAndTheDefaultUnitsStart) {
     EXPECT_THAT(output, HasSubstr("starting with the default units"));
     EXPECT_EQ(run(kTool + " --socket " + socket + " door-lock 0"), 0);
     EXPECT_EQ(finish(host), 0);
+}
+
+// The host started directly, so that the test knows its process.
+struct Host {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Host spawnHost(const std::string& socket) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe[1], STDOUT_FILENO);
+        ::close(pipe[0]);
+        ::setenv("ZQ700_SIM_SOCKET", socket.c_str(), 1);
+        ::execl(ZQ_HOST, ZQ_HOST, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    return {pid, ::fdopen(pipe[0], "r")};
+}
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+TEST_F(EventTool, TheSocketGoesWithItsProgramWhetherItEndsOrIsTerminated) {
+    FILE* host = startHost();
+    ASSERT_NE(host, nullptr);
+    while (readLine(host).rfind("ready", 0) != 0) {
+    }
+    EXPECT_TRUE(exists(socket));
+    EXPECT_EQ(run(kTool + " --socket " + socket + " door-lock 0"), 0);
+    EXPECT_EQ(finish(host), 0);
+    EXPECT_FALSE(exists(socket));
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        const Host killed = spawnHost(socket);
+        ASSERT_NE(killed.out, nullptr);
+        EXPECT_EQ(readLine(killed.out), "ready 3\n");
+        EXPECT_TRUE(exists(socket));
+        ::kill(killed.pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed.pid, &status, 0), killed.pid);
+        std::fclose(killed.out);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(exists(socket)) << signal;
+    }
+}
+
+TEST_F(EventTool, RemovesASocketWhoseProgramIsGoneAndSaysSo) {
+    const std::string stale = folder + "/zq700-sim-1.sock";
+    {  // bound, never listened on: what a killed program leaves
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", stale.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    FILE* tool =
+        ::popen(("XDG_RUNTIME_DIR=" + folder + " " + kTool + " door-lock 0 2>&1").c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string said;
+    for (std::string l; !(l = readLine(tool)).empty();) said += l;
+    EXPECT_EQ(exitCode(::pclose(tool)), 1);
+    EXPECT_THAT(said, HasSubstr("removed " + stale + ": its program is gone"));
+    EXPECT_THAT(said, HasSubstr("no simulated units are running"));
+    EXPECT_FALSE(exists(stale));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -104,10 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"speed: 3\n", 1, "unknown key \"speed\""},
         Malformed{"devices:\n  - plc_delay: 1.5\n", 2, "not a whole number"}));
 
-TEST(Scenario, AFileThatCannotBeReadSaysSo) {
-    const auto r = sim::loadScenarioFile("/nonexistent/scenario.yaml");
-    ASSERT_TRUE(std::holds_alternative<sim::ScenarioError>(r));
-    EXPECT_THAT(std::get<sim::ScenarioError>(r).message(), HasSubstr("/nonexistent/scenario.yaml"));
+// Paths that are not a readable scenario file: each says why, with no line number, and none
+// blocks or reads without end.
+TEST(Scenario, APathThatIsNotAReadableFileSaysWhy) {
+    char pattern[] = "/tmp/zq-scenario-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    std::ofstream(folder + "/large.yaml") << std::string(sim::kLargestScenarioFile + 1, '#');
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/scenario.yaml",
+         "/nonexistent/scenario.yaml: cannot be read: No such file or directory"},
+        {folder, folder + ": is not a regular file"},
+        {folder + "/fifo", folder + "/fifo: is not a regular file"},
+        {"/dev/zero", "/dev/zero: is not a regular file"},
+        {folder + "/large.yaml", folder + "/large.yaml: is larger than 1 MiB"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto r = sim::loadScenarioFile(path);
+        ASSERT_TRUE(std::holds_alternative<sim::ScenarioError>(r)) << path;
+        EXPECT_EQ(std::get<sim::ScenarioError>(r).message(), message);
+    }
+    std::system(("rm -rf " + folder).c_str());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "device/device_library.h"
 #include "platform/posix/elf_file.h"
@@ -121,6 +124,26 @@ TEST(ElfFile, RejectsFilesThatAreNotElf) {
     EXPECT_EQ(platform::posix::checkElfHeader(std::string(ZQ_FIXTURE_DIR) +
                                               "/other_machine/libZQ700Comm.so"),
               platform::posix::ElfFit::WrongMachine);
+}
+
+TEST(ElfFile, AFifoOrATruncatedLibraryHasNoVersionAndDoesNotBlock) {
+    char folder[] = "/tmp/zq-elf-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::posix::readFileVersionNote(fifo).has_value());
+    EXPECT_EQ(platform::posix::checkElfHeader(fifo), platform::posix::ElfFit::NotElf);
+    // The ELF header survives; the section headers it points at lie past the end.
+    const std::string truncated = std::string(folder) + "/truncated.so";
+    {
+        std::ifstream in(std::string(ZQ_BIN_DIR) + "/libZQ700Comm.so", std::ios::binary);
+        std::vector<char> head(4096);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(truncated, std::ios::binary).write(head.data(), in.gcount());
+    }
+    EXPECT_EQ(platform::posix::checkElfHeader(truncated), platform::posix::ElfFit::Loadable);
+    EXPECT_FALSE(platform::posix::readFileVersionNote(truncated).has_value());
+    std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
 }  // namespace

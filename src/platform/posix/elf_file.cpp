@@ -1,10 +1,13 @@
 #include "platform/posix/elf_file.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace platform::posix {
 
@@ -28,23 +31,55 @@ constexpr unsigned kNativeMachine = EM_RISCV;
 #endif
 constexpr unsigned char kNativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
-std::vector<std::uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+// The file, read in place: only the parts asked for, with positioned reads.
+class FileReader {
+  public:
+    explicit FileReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        struct stat st {};
+        // Only a regular file: a FIFO or a device would block or never end.
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) close();
+        if (fd_ >= 0) size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~FileReader() { close(); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
 
-// Copies a structure out of the file image; false when it lies outside.
-template <typename T>
-bool readAt(const std::vector<std::uint8_t>& image, std::uint64_t offset, T& out) {
-    if (offset > image.size() || image.size() - offset < sizeof(T)) return false;
-    std::memcpy(&out, image.data() + offset, sizeof(T));
-    return true;
-}
+    bool open() const { return fd_ >= 0; }
+    std::uint64_t size() const { return size_; }
 
-std::uint32_t word(const std::vector<std::uint8_t>& image, std::uint64_t at) {
+    // Reads `n` bytes at `offset`; false when they lie outside the file or cannot be read.
+    bool readAt(std::uint64_t offset, void* out, std::size_t n) const {
+        if (fd_ < 0 || offset > size_ || size_ - offset < n) return false;
+        auto* to = static_cast<char*>(out);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            to += got;
+            offset += static_cast<std::uint64_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    template <typename T>
+    bool readAt(std::uint64_t offset, T& out) const {
+        return readAt(offset, &out, sizeof out);
+    }
+
+  private:
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+    std::uint64_t size_ = 0;
+};
+
+std::uint32_t word(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
     std::uint32_t w = 0;
-    readAt(image, at, w);
+    if (at <= bytes.size() && bytes.size() - at >= sizeof w)
+        std::memcpy(&w, bytes.data() + at, sizeof w);
     return w;
 }
 
@@ -52,32 +87,45 @@ std::uint64_t padded(std::uint64_t n) {
     return (n + 3) & ~std::uint64_t{3};
 }
 
+// The version note among the notes of one SHT_NOTE section's bytes.
+std::optional<std::vector<std::uint8_t>> noteIn(const std::vector<std::uint8_t>& notes) {
+    const std::uint64_t end = notes.size();
+    std::uint64_t at = 0;
+    while (end - at >= 12) {
+        const std::uint64_t nameSize = word(notes, at);
+        const std::uint64_t descSize = word(notes, at + 4);
+        const std::uint32_t type = word(notes, at + 8);
+        const std::uint64_t name = at + 12;
+        if (padded(nameSize) > end - name) break;
+        const std::uint64_t desc = name + padded(nameSize);
+        if (descSize > end - desc) break;
+        if (type == kFileVersionNoteType && nameSize == sizeof kFileVersionOwner &&
+            std::memcmp(notes.data() + name, kFileVersionOwner, nameSize) == 0)
+            return std::vector<std::uint8_t>(
+                notes.begin() + static_cast<std::ptrdiff_t>(desc),
+                notes.begin() + static_cast<std::ptrdiff_t>(desc + descSize));
+        at = desc + padded(descSize);
+    }
+    return std::nullopt;
+}
+
+// A note section larger than this is not a version note's: it is not read.
+constexpr std::uint64_t kMostNoteBytes = 1 << 20;
+
 template <typename Ehdr, typename Shdr>
-std::optional<std::vector<std::uint8_t>> findNote(const std::vector<std::uint8_t>& image) {
+std::optional<std::vector<std::uint8_t>> findNote(const FileReader& file) {
     Ehdr header;
-    if (!readAt(image, 0, header) || header.e_shentsize != sizeof(Shdr)) return std::nullopt;
-    for (std::uint64_t i = 0; i < header.e_shnum; ++i) {
-        Shdr section;
-        if (!readAt(image, header.e_shoff + i * sizeof(Shdr), section)) return std::nullopt;
-        if (section.sh_type != SHT_NOTE) continue;
-        const std::uint64_t begin = section.sh_offset;
-        if (begin > image.size() || image.size() - begin < section.sh_size) continue;
-        const std::uint64_t end = begin + section.sh_size;
-        std::uint64_t at = begin;
-        while (end - at >= 12) {
-            const std::uint64_t nameSize = word(image, at);
-            const std::uint64_t descSize = word(image, at + 4);
-            const std::uint32_t type = word(image, at + 8);
-            const std::uint64_t name = at + 12;
-            if (padded(nameSize) > end - name) break;
-            const std::uint64_t desc = name + padded(nameSize);
-            if (descSize > end - desc) break;
-            if (type == kFileVersionNoteType && nameSize == sizeof kFileVersionOwner &&
-                std::memcmp(image.data() + name, kFileVersionOwner, nameSize) == 0)
-                return std::vector<std::uint8_t>(image.begin() + desc,
-                                                 image.begin() + desc + descSize);
-            at = desc + padded(descSize);
-        }
+    if (!file.readAt(0, header) || header.e_shentsize != sizeof(Shdr)) return std::nullopt;
+    const std::uint64_t tableBytes = std::uint64_t{header.e_shnum} * sizeof(Shdr);
+    if (header.e_shoff > file.size() || file.size() - header.e_shoff < tableBytes)
+        return std::nullopt;
+    std::vector<Shdr> sections(header.e_shnum);
+    if (!file.readAt(header.e_shoff, sections.data(), tableBytes)) return std::nullopt;
+    for (const Shdr& section : sections) {
+        if (section.sh_type != SHT_NOTE || section.sh_size > kMostNoteBytes) continue;
+        std::vector<std::uint8_t> notes(section.sh_size);
+        if (!file.readAt(section.sh_offset, notes.data(), notes.size())) continue;
+        if (auto note = noteIn(notes)) return note;
     }
     return std::nullopt;
 }
@@ -86,8 +134,7 @@ std::optional<std::vector<std::uint8_t>> findNote(const std::vector<std::uint8_t
 
 ElfFit checkElfHeader(const std::string& path) {
     unsigned char ident[EI_NIDENT + 4] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(ident), sizeof ident)) return ElfFit::NotElf;
+    if (!FileReader(path).readAt(0, ident)) return ElfFit::NotElf;
     if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return ElfFit::NotElf;
     std::uint16_t machine = 0;
     std::memcpy(&machine, ident + EI_NIDENT + 2, sizeof machine);
@@ -99,12 +146,13 @@ ElfFit checkElfHeader(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> readFileVersionNote(const std::string& path) {
-    const std::vector<std::uint8_t> image = readAll(path);
-    if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0 ||
-        image[EI_DATA] != ELFDATA2LSB)
+    const FileReader file(path);
+    unsigned char ident[EI_NIDENT];
+    if (!file.readAt(0, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
+        ident[EI_DATA] != ELFDATA2LSB)
         return std::nullopt;
-    if (image[EI_CLASS] == ELFCLASS64) return findNote<Elf64_Ehdr, Elf64_Shdr>(image);
-    if (image[EI_CLASS] == ELFCLASS32) return findNote<Elf32_Ehdr, Elf32_Shdr>(image);
+    if (ident[EI_CLASS] == ELFCLASS64) return findNote<Elf64_Ehdr, Elf64_Shdr>(file);
+    if (ident[EI_CLASS] == ELFCLASS32) return findNote<Elf32_Ehdr, Elf32_Shdr>(file);
     return std::nullopt;
 }
 

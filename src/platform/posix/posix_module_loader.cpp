@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,21 +82,25 @@ std::string PosixModuleLoader::resolve(const std::string& name) {
     return found;
 }
 
-std::uint32_t PosixModuleLoader::versionInfoSize(const std::string& name) {
+const std::optional<std::vector<std::uint8_t>>& PosixModuleLoader::versionNote(
+    const std::string& name) {
     const std::string path = resolve(name);
-    if (path.empty()) return 0;
-    const auto note = readFileVersionNote(path);
+    auto it = notes_.find(path);
+    if (it == notes_.end())
+        it = notes_.emplace(path, path.empty() ? std::nullopt : readFileVersionNote(path)).first;
+    return it->second;
+}
+
+std::uint32_t PosixModuleLoader::versionInfoSize(const std::string& name) {
+    const auto& note = versionNote(name);
     return note ? static_cast<std::uint32_t>(note->size()) : 0;
 }
 
 std::vector<std::uint8_t> PosixModuleLoader::versionInfo(const std::string& name,
                                                          std::uint32_t size) {
-    const std::string path = resolve(name);
-    if (path.empty()) return {};
-    auto note = readFileVersionNote(path);
+    const auto& note = versionNote(name);
     if (!note) return {};
-    if (note->size() > size) note->resize(size);
-    return *note;
+    return {note->begin(), note->begin() + std::min<std::size_t>(note->size(), size)};
 }
 
 std::span<const std::uint8_t> PosixModuleLoader::rootBlock(const std::vector<std::uint8_t>& info) {

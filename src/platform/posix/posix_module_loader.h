@@ -4,6 +4,7 @@
 // folders. The version resource is the file's "FileVersion" ELF note.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,13 @@ class PosixModuleLoader final : public ModuleLoader {
     static std::vector<std::string> standardSearchPath();
 
   private:
+    // The version note of the file that `name` resolves to, read once: the size query and
+    // the read that follows it share it.
+    const std::optional<std::vector<std::uint8_t>>& versionNote(const std::string& name);
+
     std::vector<std::string> searchPath_;
     std::map<std::string, std::string> resolved_;
+    std::map<std::string, std::optional<std::vector<std::uint8_t>>> notes_;  // by path
 };
 
 }  // namespace platform::posix

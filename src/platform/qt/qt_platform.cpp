@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/posix/files.h"
 #include "platform/posix/posix_module_loader.h"
+#include "platform/qt/first_paint_report.h"
 #include "platform/qt/qt_window.h"
 
 namespace platform::qt {
@@ -126,6 +127,7 @@ void QtPlatform::openWithDesktop(const std::string& path) {
 
 int runApplication(int argc, char** argv) {
     QApplication application(argc, argv);
+    reportFirstPaintIfAsked(application);
     posix::PosixModuleLoader loader;
     QtPlatform platform(loader);
     if (Application* app = Application::instance()) app->InitInstance(platform);

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Start-up cost of the real program against a bare Qt dialog with the same controls: starts
+# each N times (default 30), alternating, and prints the median time from launch to the end
+# of the first paint and the median peak memory (VmHWM) of both, with their ratio and
+# difference. Uses the current display; without one, Xvfb through xvfb-run when installed,
+# else Qt's offscreen platform.
+# Run after a build: bench/startup.sh [N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-30}"
+bin=build/default/bin
+for program in "$bin/zq-control-panel" "$bin/bare_dialog"; do
+    [ -x "$program" ] || { echo "build first: $program is missing" >&2; exit 1; }
+done
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZQ_STARTUP_UNDER_XVFB:-}" ]; then
+    if command -v xvfb-run >/dev/null; then
+        ZQ_STARTUP_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    fi
+    export QT_QPA_PLATFORM=offscreen
+fi
+platform="${QT_QPA_PLATFORM:-xcb} on ${DISPLAY:-no display}"
+
+# One start: "milliseconds kilobytes" from the program's own report.
+measure() {
+    local report
+    report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$1" 2>&1 >/dev/null |
+             grep '^first paint:' || true)
+    [ -n "$report" ] || { echo "no first paint reported by $1" >&2; exit 1; }
+    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB/\1 \2/' <<<"$report"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+panel_ms=() panel_kb=() bare_ms=() bare_kb=()
+measure "$bin/zq-control-panel" >/dev/null  # warm the file cache for both
+measure "$bin/bare_dialog" >/dev/null
+for ((i = 0; i < runs; i++)); do
+    read -r ms kb < <(measure "$bin/zq-control-panel"); panel_ms+=("$ms"); panel_kb+=("$kb")
+    read -r ms kb < <(measure "$bin/bare_dialog"); bare_ms+=("$ms"); bare_kb+=("$kb")
+done
+
+pm=$(printf '%s\n' "${panel_ms[@]}" | median) pk=$(printf '%s\n' "${panel_kb[@]}" | median)
+bm=$(printf '%s\n' "${bare_ms[@]}" | median) bk=$(printf '%s\n' "${bare_kb[@]}" | median)
+echo "Start-up, median of $runs alternating runs each ($platform):"
+printf '  %-18s launch to first paint %7.1f ms   peak memory %6.1f MB\n' \
+    "ZQ Control Panel" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \
+    "bare Qt dialog" "$bm" "$(awk "BEGIN { print $bk / 1024 }")"
+awk "BEGIN { printf \"  ratio %.2f (goal <= 1.2), memory +%.1f MB (goal <= +4 MB)\n\", $pm / $bm, ($pk - $bk) / 1024 }"
