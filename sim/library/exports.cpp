@@ -42,14 +42,22 @@ class Library {
     Library() {
         SimulationConfig config = defaultConfig();
         if (const char* path = std::getenv("ZQ700_SIM_SCENARIO"); path && *path) {
-            ScenarioResult r = loadScenarioFile(path);
-            if (auto* error = std::get_if<ScenarioError>(&r))
+            // Nothing may leave the library from here: the program would end.
+            std::string problem;
+            try {
+                ScenarioResult r = loadScenarioFile(path);
+                if (auto* error = std::get_if<ScenarioError>(&r))
+                    problem = error->message();
+                else
+                    config = std::get<SimulationConfig>(std::move(r));
+            } catch (...) {
+                problem = std::string(path) + ": cannot be read";
+            }
+            if (!problem.empty())
                 std::fprintf(
                     stderr,
                     "ZQ700 simulator: %s\nZQ700 simulator: starting with the default units\n",
-                    error->message().c_str());
-            else
-                config = std::get<SimulationConfig>(std::move(r));
+                    problem.c_str());
         }
         clock_ = std::make_unique<SteadyClock>();
         simulation_ = std::make_unique<Simulation>(config, *clock_, unitClockStart());

@@ -36,17 +36,18 @@ std::vector<std::string> makeSystemLog(const UnitConfig& config, std::time_t unt
 std::vector<std::string> makeCalibrationLog(const UnitConfig& config, std::time_t until) {
     std::vector<std::string> lines{kCalibrationLogHeader};
     const int n = std::max(0, config.calibrationLogRecords);
-    const std::time_t first = until - 86400 - static_cast<std::time_t>(n) * 86400 * 3;
+    constexpr std::time_t kEvery = 3 * 86400;  // a calibration every three days
+    const std::time_t first = until - 86400 - static_cast<std::time_t>(n) * kEvery;
     for (int i = 0; i < n; ++i) {
+        const std::time_t at = first + static_cast<std::time_t>(i) * kEvery;
         const int h = i % kHeads;
         const HeadConfig& head = config.heads[h];
         char values[96];
         std::snprintf(values, sizeof values, "%u,%s,%.2f,%.3f,%u", unsigned{head.wavelength},
                       i % 9 == 4 ? "Failed" : "Passed", double{head.maxIrradiance},
                       double{head.maxPower}, unsigned{kFreshCalibrationHours});
-        lines.push_back(formatDate(first + i * 86400 * 3) + "," +
-                        formatTime(first + i * 86400 * 3 + 3600 * 9) + "," + std::to_string(h + 1) +
-                        "," + values);
+        lines.push_back(formatDate(at) + "," + formatTime(at + 3600 * 9) + "," +
+                        std::to_string(h + 1) + "," + values);
     }
     return lines;
 }

@@ -12,6 +12,10 @@ namespace sim {
 
 inline constexpr int kHeads = 4;
 inline constexpr int kRamplineRows = 32;
+// The generated logs' lengths: a record every 7 min 13 s for some three years, a calibration
+// every three days for some eighty years; a card holds either easily, a session reads them.
+inline constexpr int kMostSystemLogRecords = 200000;
+inline constexpr int kMostCalibrationLogRecords = 10000;
 
 inline constexpr int kCalibrationMs = 3000;  // unit time a calibration takes, per head
 inline constexpr std::uint8_t kCalibrationScreen = 6;

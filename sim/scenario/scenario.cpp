@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "sim/scenario/node_budget.h"
+
 namespace sim {
 
 namespace {
@@ -147,9 +149,10 @@ DeviceConfig readDevice(const YAML::Node& n, int index) {
     u.headAssociation = whole<std::uint8_t>(n, "head_association", 0, 4, u.headAssociation);
     u.language = whole<std::uint8_t>(n, "language", 0, 255, u.language);
     u.screen = whole<std::uint8_t>(n, "screen", 0, 20, u.screen);
-    u.systemLogRecords = whole<int>(n, "system_log_records", 0, 200000, u.systemLogRecords);
-    u.calibrationLogRecords =
-        whole<int>(n, "calibration_log_records", 0, 200000, u.calibrationLogRecords);
+    u.systemLogRecords =
+        whole<int>(n, "system_log_records", 0, kMostSystemLogRecords, u.systemLogRecords);
+    u.calibrationLogRecords = whole<int>(n, "calibration_log_records", 0,
+                                         kMostCalibrationLogRecords, u.calibrationLogRecords);
     if (const YAML::Node heads = n["heads"]) {
         if (!heads.IsSequence() || heads.size() > kHeads)
             fail(heads, "heads: expected a list of at most 4 heads");
@@ -192,6 +195,7 @@ TimedEvent readEvent(const YAML::Node& n, std::size_t deviceCount) {
 
 ScenarioResult parseScenario(const std::string& text, const std::string& fileName) {
     try {
+        checkNodeBudget(text);
         const YAML::Node root = YAML::Load(text);
         SimulationConfig config = defaultConfig();
         if (root.IsNull()) return config;
@@ -213,6 +217,16 @@ ScenarioResult parseScenario(const std::string& text, const std::string& fileNam
         return ScenarioError{fileName, e.mark.line + 1, e.msg};
     } catch (const Problem& p) {
         return ScenarioError{fileName, p.line, p.text};
+    } catch (const NodeBudgetExceeded& e) {
+        return ScenarioError{fileName, e.line,
+                             "more than " + std::to_string(kMostScenarioNodes) +
+                                 " nodes, aliases counted as what they repeat"};
+    } catch (const std::bad_alloc&) {
+        return ScenarioError{fileName, 0, "too large to read: out of memory"};
+    } catch (const std::exception& e) {
+        return ScenarioError{fileName, 0, std::string("cannot be read: ") + e.what()};
+    } catch (...) {
+        return ScenarioError{fileName, 0, "cannot be read"};
     }
 }
 

@@ -97,6 +97,8 @@ class CZQControlPanelDlg : public platform::Dialog {
     std::int32_t countModeChoice = -1;
     std::int32_t logFileChoice = -1;
     std::string downloadedText;
+    // The line count of the file last downloaded, as the unit gave it.
+    std::uint32_t downloadedLineCount = 0;
     std::uint16_t tickCounter = 0;
     std::uint8_t unitScreen = 0;
     PerHead<std::uint8_t> calibrating{};
@@ -119,9 +121,9 @@ class CZQControlPanelDlg : public platform::Dialog {
     std::string readUnitLine(std::uint32_t index, bool& read);
     // The same line as the text box shows it.
     std::string readLibraryLine(std::uint32_t index, bool& read);
-    // Writes the unit's current file, every line it gives from the first on, each ending in
-    // CR LF, and commits it.
-    bool copyUnitFile(platform::OutputFile& file);
+    // Writes the unit's current file into `file`, every line it gives from the first on,
+    // each ending in CR LF; the lines copied. `written` is false when a write failed.
+    std::uint32_t copyUnitFile(platform::OutputFile& file, bool& written);
     // Creates `path` and copies the unit's file into it; says why when it cannot.
     bool writeUnitFile(const std::string& path);
     // Says so when no file has been downloaded.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/zq_control_panel_dlg.h"
 #include "device/library_text.h"
@@ -78,12 +79,16 @@ void CZQControlPanelDlg::OnLogFileRadio() {
                         "long time.");
     notice.ui().setVisible(logs::IDC_DOWNLOAD_TEXT, true);
     downloadedText.clear();
+    downloadedLineCount = 0;
 
     std::uint32_t count = 0;
+    std::optional<platform::BusyCursor> busy(std::in_place, platform());
     if (library.ZQOpenFile(deviceIndex, name) == 0) {
+        busy.reset();
         showMessage("SD Card Not Inserted or File not Found!", "Error");
         clearChoice();
     } else if (library.GetNumLinesInFile(deviceIndex, &count) != 0) {
+        downloadedLineCount = count;
         bool read = false;
         downloadedText = readLibraryLine(0, read) + "\r\n";
         ui().setText(IDC_LOG_TEXT, downloadedText);
@@ -93,6 +98,7 @@ void CZQControlPanelDlg::OnLogFileRadio() {
             downloadedText += line + "\r\n";
         ui().setText(IDC_LOG_TEXT, downloadedText);
     }
+    busy.reset();
 
     notice.ui().showWindow(false);
     platform().destroy(notice);

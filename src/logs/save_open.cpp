@@ -17,15 +17,22 @@ constexpr std::uint32_t kMostLines = 1'000'000;
 
 }  // namespace
 
-bool CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file) {
+std::uint32_t CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file, bool& written) {
+    // One uninterrupted run of calls: the busy cursor shows, no tick comes in between.
+    platform::BusyCursor busy(platform());
+    written = true;
     bool read = true;
-    for (std::uint32_t index = 0; index < kMostLines; ++index) {
-        std::string line = readUnitLine(index, read);
+    std::uint32_t copied = 0;
+    for (; copied < kMostLines; ++copied) {
+        std::string line = readUnitLine(copied, read);
         if (!read) break;
         line += "\r\n";
-        if (!file.write(line)) return false;
+        if (!file.write(line)) {
+            written = false;
+            break;
+        }
     }
-    return file.commit();
+    return copied;
 }
 
 bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
@@ -33,9 +40,24 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
     // The file is made before the unit is asked for a line: a folder that cannot take it
     // costs no copy.
     std::unique_ptr<platform::OutputFile> file = platform().createFile(path, reason);
-    if (file && copyUnitFile(*file)) return true;
-    if (file) reason = file->error();
-    showMessage("The file " + path + " could not be written: " + reason, "Error");
+    if (!file) {
+        showMessage("The file " + path + " could not be written: " + reason, "Error");
+        return false;
+    }
+    bool written = false;
+    const std::uint32_t copied = copyUnitFile(*file, written);
+    // A copy that ends before the lines the download counted is a unit that stopped
+    // answering (unplugged, switched off): it must not replace a complete earlier copy.
+    if (written && copied < downloadedLineCount) {
+        file.reset();  // dropped uncommitted: the temporary file goes, the target stays
+        showMessage("The unit stopped answering after line " + std::to_string(copied) + " of " +
+                        std::to_string(downloadedLineCount) + ". The file " + path +
+                        " was not written.",
+                    "Error");
+        return false;
+    }
+    if (written && file->commit()) return true;
+    showMessage("The file " + path + " could not be written: " + file->error(), "Error");
     return false;
 }
 

@@ -65,6 +65,23 @@ class Platform {
     virtual std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) = 0;
     // Opens the file in the desktop's program for its kind.
     virtual void openWithDesktop(const std::string& path) = 0;
+
+    // Shows the busy cursor over the program's windows from the first `true` until as many
+    // `false`; delivers no event meanwhile (no timer fires because of it).
+    virtual void setBusyCursor(bool busy) = 0;
+};
+
+// The busy cursor for the life of the object: around a long run of library calls that the
+// user interface waits for.
+class BusyCursor {
+  public:
+    explicit BusyCursor(Platform& platform) : platform_(platform) { platform_.setBusyCursor(true); }
+    ~BusyCursor() { platform_.setBusyCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    Platform& platform_;
 };
 
 }  // namespace platform

@@ -122,6 +122,20 @@ TEST_F(Conformance, TextsRoundTrip) {
     }
 }
 
+TEST_F(Conformance, PastingAnEmptyOrAnImageClipboardChangesNothingAndTextIsPasted) {
+    for (int id : {kEditA, kMultiLine})
+        for (auto holds : {Driver::Clipboard::Nothing, Driver::Clipboard::AnImage})
+            for (bool shiftInsert : {false, true}) {
+                driver->paste(dialog, id, holds, "", shiftInsert);
+                EXPECT_EQ(ui().text(id), "") << id << shiftInsert;
+            }
+    for (int id : {kEditA, kMultiLine}) {
+        driver->paste(dialog, id, Driver::Clipboard::Text, "250", false);
+        driver->paste(dialog, id, Driver::Clipboard::Text, "0", true);
+        EXPECT_EQ(ui().text(id), "2500") << id;
+    }
+}
+
 TEST_F(Conformance, RadioGroupsMayHaveNoButtonChecked) {
     dialog.choice = 1;
     dialog.UpdateData(false);

@@ -23,6 +23,11 @@ class Driver {
     // The operator switches to another application, then back to this window.
     virtual void switchAwayAndBack(platform::Dialog& dialog) = 0;
     virtual void pressCloseBox(platform::Dialog& dialog) = 0;
+    // Puts `holds` on the clipboard (text: `text`), gives the edit the focus with the caret at
+    // its end, and pastes with Ctrl+V (Shift+Insert with `shiftInsert`).
+    enum class Clipboard { Nothing, AnImage, Text };
+    virtual void paste(platform::Dialog& dialog, int id, Clipboard holds, const std::string& text,
+                       bool shiftInsert) = 0;
     virtual void dragTrackbarToBottom(platform::Dialog& dialog, int id) = 0;
     virtual void clickTrackbarGrooveBelowThumb(platform::Dialog& dialog, int id) = 0;
     // Grids: a click on a cell; an in-place edit that types `text` over the cell and ends

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -82,6 +84,26 @@ class QtDriver final : public Driver {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     void pressCloseBox(platform::Dialog& d) override { platform_.windowOf(d)->close(); }
+    void paste(platform::Dialog& d, int id, Clipboard holds, const std::string& text,
+               bool shiftInsert) override {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (holds == Clipboard::Nothing) {
+            clipboard->clear();
+        } else if (holds == Clipboard::AnImage) {
+            QImage image(4, 4, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            clipboard->setImage(image);
+        } else {
+            clipboard->setText(QString::fromStdString(text));
+        }
+        clickInto(d, id);
+        QWidget* edit = control(d, id);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        if (shiftInsert)
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
     void dragTrackbarToBottom(platform::Dialog& d, int id) override {
         auto* bar = static_cast<platform::qt::Trackbar*>(control(d, id));
         const QPoint from = bar->thumbRect().center();

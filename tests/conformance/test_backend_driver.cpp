@@ -35,6 +35,10 @@ class TestBackendDriver final : public Driver {
     void pressKey(platform::Dialog& d, int key, bool shift) override { w(d).pressKey(key, shift); }
     void switchAwayAndBack(platform::Dialog& d) override { w(d).switchAwayAndBack(); }
     void pressCloseBox(platform::Dialog& d) override { w(d).pressCloseBox(); }
+    void paste(platform::Dialog& d, int id, Clipboard holds, const std::string& text,
+               bool) override {
+        w(d).paste(id, holds == Clipboard::Text ? std::optional<std::string>(text) : std::nullopt);
+    }
     void dragTrackbarToBottom(platform::Dialog& d, int id) override {
         w(d).dragTrackbar(id, w(d).trackbar(id).max);
     }

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "sim/model/calendar.h"
+#include "sim/model/sd_files.h"
+#include "sim/scenario/node_budget.h"
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -107,7 +111,46 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"events:\n  - {at: 1, do: door-lock 9}\n", 2, "there is no device 9"},
         Malformed{"events:\n  - {do: card-out 0}\n", 2, "needs \"at\""},
         Malformed{"speed: 3\n", 1, "unknown key \"speed\""},
-        Malformed{"devices:\n  - plc_delay: 1.5\n", 2, "not a whole number"}));
+        Malformed{"devices:\n  - plc_delay: 1.5\n", 2, "not a whole number"},
+        Malformed{"devices:\n  - calibration_log_records: 10001\n", 2, "is outside"}));
+
+// Small texts that stand for a great many nodes are refused before any node is built.
+TEST(Scenario, NestedAliasesAndHugeListsAreRefusedBeforeTheyAreBuilt) {
+    std::string laughs = "devices:\n  - &a0 {files: {A: [x, x, x, x, x, x, x, x, x, x]}}\n";
+    for (int i = 1; i <= 12; ++i) {
+        laughs += "  - &a" + std::to_string(i) + " {rampline: [";
+        for (int k = 0; k < 10; ++k) laughs += (k ? ", *a" : "*a") + std::to_string(i - 1);
+        laughs += "]}\n";
+    }
+    std::string devices = "devices: [{}";
+    for (std::size_t i = 0; i < sim::kMostScenarioNodes; ++i) devices += ", {}";
+    devices += "]\n";
+    for (const auto& [text, line] : {std::pair{laughs, 6}, std::pair{devices, 1}}) {
+        const auto r = sim::parseScenario(text, "big.yaml");
+        ASSERT_TRUE(std::holds_alternative<sim::ScenarioError>(r));
+        const auto& error = std::get<sim::ScenarioError>(r);
+        EXPECT_EQ(error.line, line);
+        EXPECT_THAT(error.message(), HasSubstr("more than 100000 nodes"));
+    }
+    // Aliases of small nodes within the budget are read as usual.
+    const auto r = sim::parseScenario("devices:\n  - &unit {serial: 7100}\n  - *unit\n  - *unit\n",
+                                      "small.yaml");
+    ASSERT_TRUE(std::holds_alternative<sim::SimulationConfig>(r))
+        << std::get<sim::ScenarioError>(r).message();
+    EXPECT_EQ(std::get<sim::SimulationConfig>(r).devices.size(), 3u);
+}
+
+TEST(Scenario, TheLongestCalibrationLogHasItsDatesThreeDaysApart) {
+    sim::UnitConfig unit;
+    unit.calibrationLogRecords = sim::kMostCalibrationLogRecords;
+    const std::time_t until = 1457341500;  // 2016-03-07 09:05
+    const auto lines = sim::makeCalibrationLog(unit, until);
+    ASSERT_EQ(lines.size(), 1u + sim::kMostCalibrationLogRecords);
+    const std::time_t first = until - 86400 - std::time_t{10000} * 3 * 86400;
+    EXPECT_EQ(lines[1].substr(0, 10), sim::formatDate(first));
+    EXPECT_EQ(lines[9000].substr(0, 10), sim::formatDate(first + std::time_t{8999} * 3 * 86400));
+    EXPECT_EQ(lines.back().substr(0, 10), sim::formatDate(until - 4 * 86400));
+}
 
 // Paths that are not a readable scenario file: each says why, with no line number, and none
 // blocks or reads without end.

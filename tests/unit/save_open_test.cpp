@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "unit/panel_fixture.h"
@@ -150,10 +151,97 @@ TEST_F(SaveAndOpen, AfterADisconnectionThereIsNothingDownloaded) {
     EXPECT_EQ(platform.boxes().back().text, "You must download a file first!");
 }
 
+// The card's line calls in front of the simulated unit: the unit may be unplugged just before
+// a given line is read, the line count may be made to differ from the file, and each line
+// read notes whether the busy cursor shows.
+struct CardHooks {
+    static inline std::optional<std::uint32_t> unplugAtLine;
+    static inline std::optional<std::uint32_t> lineCount;
+    static inline const platform::test::TestPlatform* platform = nullptr;
+    static inline std::vector<bool> busyAtLine;
+
+    static int readLine(std::uint16_t dev, char* line, int size, std::uint32_t index) {
+        if (unplugAtLine && *unplugAtLine == index) ZQSim_Event("unplug 0");
+        if (platform) busyAtLine.push_back(platform->busyCursor());
+        return ::ReadFileLine(dev, line, size, index);
+    }
+    static int countLines(std::uint16_t dev, std::uint32_t* count) {
+        const int result = ::GetNumLinesInFile(dev, count);
+        if (lineCount) *count = *lineCount;
+        return result;
+    }
+};
+
+class UnitGoneDuringCopy : public SaveAndOpen {
+  protected:
+    UnitGoneDuringCopy() {
+        units.loader.exports["ReadFileLine"] = reinterpret_cast<void*>(&CardHooks::readLine);
+        units.loader.exports["GetNumLinesInFile"] = reinterpret_cast<void*>(&CardHooks::countLines);
+        CardHooks::platform = &platform;
+    }
+    ~UnitGoneDuringCopy() override {
+        CardHooks::unplugAtLine.reset();
+        CardHooks::lineCount.reset();
+        CardHooks::platform = nullptr;
+        CardHooks::busyAtLine.clear();
+    }
+};
+
+TEST_F(UnitGoneDuringCopy, APartialCopyLeavesTheEarlierFileAndSaysWhereTheUnitStopped) {
+    downloadSettingsFile();
+    const std::string path = folder + "/ZQ7SET.CSV";
+    std::ofstream(path) << kWhole;  // a complete earlier copy
+    CardHooks::unplugAtLine = 1;
+    platform.answerNextFolder(folder);
+    w->click(IDC_SAVE_FILE);
+    EXPECT_EQ(fileText(path), kWhole);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZQ7SET.CSV"});  // nothing beside it
+    ASSERT_EQ(platform.boxes().size(), 2u);
+    EXPECT_EQ(platform.boxes().back().caption, "Error");
+    EXPECT_EQ(
+        platform.boxes().back().text,
+        "The unit stopped answering after line 1 of 3. The file " + path + " was not written.");
+}
+
+TEST_F(UnitGoneDuringCopy, APartialCopyIsNotOpened) {
+    platform.setTempFolder(folder);
+    downloadSettingsFile();
+    CardHooks::unplugAtLine = 2;
+    w->click(IDC_OPEN_FILE);
+    EXPECT_TRUE(platform.openedFiles().empty());
+    EXPECT_EQ(platform.boxes().back().text.rfind(
+                  "The unit stopped answering after line 2 of 3. The file ", 0),
+              0u);
+}
+
+TEST_F(UnitGoneDuringCopy, AFileThatGrewSinceTheDownloadIsSavedWhole) {
+    CardHooks::lineCount = 2;
+    downloadSettingsFile();
+    platform.answerNextFolder(folder);
+    w->click(IDC_SAVE_FILE);
+    EXPECT_EQ(fileText(folder + "/ZQ7SET.CSV"), kWhole);
+}
+
+TEST_F(UnitGoneDuringCopy, TheBusyCursorShowsForTheLengthOfEachCopyOnly) {
+    downloadSettingsFile();
+    const std::size_t downloadLines = CardHooks::busyAtLine.size();
+    platform.answerNextFolder(folder);
+    w->click(IDC_SAVE_FILE);
+    ASSERT_EQ(CardHooks::busyAtLine.size(), downloadLines + 4);  // three lines, and the end
+    EXPECT_EQ(CardHooks::busyAtLine, std::vector<bool>(downloadLines + 4, true));
+    EXPECT_FALSE(platform.busyCursor());
+    EXPECT_EQ(platform.busyDepth(), 0);
+}
+
 // A unit whose card file holds 8-bit text: a degree sign (0xB0) and an e acute (0xE9).
 class EightBitFile : public SaveAndOpen {
   protected:
     EightBitFile() {
+        units.loader.exports["GetNumLinesInFile"] =
+            reinterpret_cast<void*>(+[](std::uint16_t, std::uint32_t* count) {
+                *count = 2;
+                return 1;
+            });
         units.loader.exports["ReadFileLine"] =
             reinterpret_cast<void*>(+[](std::uint16_t, char* line, int size, std::uint32_t index) {
                 const char* lines[] = {

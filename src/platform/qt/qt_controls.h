@@ -1,6 +1,11 @@
 #pragma once
 // Controls whose Windows behaviour Qt's own widgets lack.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
@@ -17,6 +22,29 @@ class RadioButton final : public QRadioButton {
 
   protected:
     void nextCheckState() override { setChecked(true); }
+};
+
+// A multi-line edit that pastes the clipboard's text itself: Qt 6.4's own paste key handling
+// dereferences the clipboard's data without a check, and an empty clipboard (nothing owns
+// it on X11) or one without text ends the program there.
+class MultiLineEdit final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event != QKeySequence::Paste) return QPlainTextEdit::keyPressEvent(event);
+        event->accept();
+        if (isReadOnly()) return;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && data->hasText()) insertPlainText(data->text());
+    }
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source && source->hasText();
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText()) QPlainTextEdit::insertFromMimeData(source);
+    }
 };
 
 // A vertical trackbar, minimum at the top as on Windows, that tells when the user lets go

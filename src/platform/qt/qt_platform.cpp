@@ -125,6 +125,14 @@ void QtPlatform::openWithDesktop(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+void QtPlatform::setBusyCursor(bool busy) {
+    // Qt keeps a stack of override cursors: each request has its own end.
+    if (busy)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 int runApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     reportFirstPaintIfAsked(application);

@@ -29,6 +29,7 @@ class QtPlatform final : public Platform {
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
     void openWithDesktop(const std::string& path) override;
+    void setBusyCursor(bool busy) override;
 
     QtWindow* windowOf(const Dialog& dialog) const;
 

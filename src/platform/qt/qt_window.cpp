@@ -171,7 +171,7 @@ QWidget* QtWindow::makeControl(const ControlTemplate& c) {
             break;
         }
         case ControlKind::MultiLineEdit: {
-            auto* e = new QPlainTextEdit(this);
+            auto* e = new MultiLineEdit(this);
             e->setVerticalScrollBarPolicy(c.styles & kVScroll ? Qt::ScrollBarAlwaysOn
                                                               : Qt::ScrollBarAsNeeded);
             e->setReadOnly(c.styles & kReadOnly);

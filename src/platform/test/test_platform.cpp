@@ -338,6 +338,13 @@ void TestWindow::type(int id, const std::string& text) {
     setText(id, text);
 }
 
+void TestWindow::paste(int id, const std::optional<std::string>& clipboardText) {
+    if (!usable(id)) return;
+    moveFocus(id);
+    if (isReadOnly(id) || !clipboardText || !isEdit(state(id))) return;
+    setText(id, text(id) + *clipboardText);
+}
+
 void TestWindow::moveFocus(int id) {
     if (id == focus_) return;
     if (id >= 0 && (!state(id) || !takesFocus(state(id)->control->kind))) return;

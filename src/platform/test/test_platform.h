@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ class TestWindow final : public Window {
     void click(int id);
     // Gives the edit the focus and types `text` over its content (refused when read-only).
     void type(int id, const std::string& text);
+    // Gives the edit the focus and pastes the clipboard's text at the end of its content;
+    // nothing when the clipboard holds no text (or the edit is read-only).
+    void paste(int id, const std::optional<std::string>& clipboardText);
     // Moves the focus to `id` (-1: to no control); the edit that had it loses it.
     void moveFocus(int id);
     // A key pressed in the window: the dialog's own keys, then the dialog manager's Tab,
@@ -172,6 +176,10 @@ class TestPlatform final : public Platform {
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
     void openWithDesktop(const std::string& path) override { opened_.push_back(path); }
+    void setBusyCursor(bool busy) override { busyDepth_ += busy ? 1 : -1; }
+    // The busy cursor shows (requests outnumber their ends).
+    bool busyCursor() const { return busyDepth_ > 0; }
+    int busyDepth() const { return busyDepth_; }
 
     // --- Files: real files, in folders the test chooses
     // The next folder browser answers with `folder` (nothing: the operator cancels).
@@ -246,6 +254,7 @@ class TestPlatform final : public Platform {
     std::vector<std::string> folderTitles_;
     std::vector<std::string> opened_;
     std::string tempFolder_;
+    int busyDepth_ = 0;
 };
 
 }  // namespace platform::test
