@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class RecordingLibrary {
 
     FakeModuleLoader loader;
     std::vector<std::string> calls;
+    // The unit at device index 0 is unplugged just before call `vanishAtCall` (an index into
+    // `calls`) reaches it: that call and every later one find it gone.
+    std::optional<std::size_t> vanishAtCall;
 
   private:
     template <auto F>
@@ -63,6 +67,8 @@ class RecordingLibrary {
             if (RecordingLibrary* self = current()) {
                 self->calls.push_back(names()[reinterpret_cast<void*>(F)]);
                 self->sync();
+                if (self->vanishAtCall && *self->vanishAtCall + 1 == self->calls.size())
+                    ZQSim_Event("unplug 0");
             }
             return F(args...);
         }
