@@ -37,6 +37,11 @@ QWidget* make(const platform::ControlTemplate& c, QWidget* parent) {
             return new QPlainTextEdit(parent);
         case ControlKind::DropDownList:
             return new QComboBox(parent);
+        case ControlKind::DropDownCombo: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            return combo;
+        }
         case ControlKind::Trackbar:
             return new QSlider(Qt::Vertical, parent);
         case ControlKind::GroupBox:

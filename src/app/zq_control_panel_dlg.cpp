@@ -26,6 +26,8 @@ CZQControlPanelDlg::CZQControlPanelDlg(platform::Platform& platform)
     onClicked(IDC_SAVE_FILE, IDC_SAVE_FILE, [this](int) { OnSaveFile(); });
     onClicked(IDC_OPEN_FILE, IDC_OPEN_FILE, [this](int) { OnOpenFile(); });
     onClicked(IDC_RAMPLINE, IDC_RAMPLINE, [this](int) { OnRampline(); });
+    onClicked(IDC_SETTINGS, IDC_SETTINGS, [this](int) { OnSettings(); });
+    onClicked(IDC_SAVE_SETTINGS, IDC_SAVE_SETTINGS, [this](int) { OnSaveSettings(); });
 }
 
 void CZQControlPanelDlg::showMessage(const std::string& text, const std::string& caption) {

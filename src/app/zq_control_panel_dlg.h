@@ -65,6 +65,10 @@ class CZQControlPanelDlg : public platform::Dialog {
     // Rampline
     void OnRampline();
 
+    // Unit settings
+    void OnSettings();
+    void OnSaveSettings();
+
     // --- Members, in declaration order
     device::DeviceLibrary library;
     std::uint16_t deviceCount = 0;
@@ -128,6 +132,10 @@ class CZQControlPanelDlg : public platform::Dialog {
     bool writeUnitFile(const std::string& path);
     // Says so when no file has been downloaded.
     bool somethingDownloaded();
+    // The serial number the unit list holds for the connected unit; 0 when none.
+    std::uint16_t connectedSerial() const;
+    // Writes the local settings file, the file's path chosen by the operator.
+    void writeSettingsFile();
 
     bool OnInitDialog() override;
     void DoDataExchange(platform::DataExchange& dx) override;

@@ -100,6 +100,10 @@ void Dialog::handleKillFocus(int id) {
     route(killFocus_, id);
 }
 
+void Dialog::handleCloseUp(int id) {
+    route(closeUp_, id);
+}
+
 void Dialog::handleReleased(int id) {
     route(released_, id);
 }

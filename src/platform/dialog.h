@@ -63,6 +63,8 @@ class Dialog {
     void handleClicked(int id);
     void handleKillFocus(int id);
     void handleReleased(int id);
+    // A combo box's drop-down list closed (whether or not the choice changed).
+    void handleCloseUp(int id);
     // A grid row's state changed; `oldState` holds the item states it had before.
     void handleItemChanged(int id, int row, unsigned oldState);
     void handleTimer(unsigned timerId) { OnTimer(timerId); }
@@ -88,6 +90,7 @@ class Dialog {
         add(killFocus_, first, last, handler);
     }
     void onReleased(int first, int last, Handler handler) { add(released_, first, last, handler); }
+    void onCloseUp(int first, int last, Handler handler) { add(closeUp_, first, last, handler); }
     using ItemHandler = std::function<void(int id, int row, unsigned oldState)>;
     void onItemChanged(int first, int last, ItemHandler handler) {
         itemChanged_[first] = ItemRange{last, std::move(handler)};
@@ -110,6 +113,7 @@ class Dialog {
     Map clicked_;
     Map killFocus_;
     Map released_;
+    Map closeUp_;
     struct ItemRange {
         int last;
         ItemHandler handler;

@@ -16,8 +16,9 @@ enum class ControlKind {
     Radio,   // automatic radio button
     Edit,
     MultiLineEdit,
-    DropDownList,  // drop-down list combo box
-    Trackbar,      // vertical, tick marks on both sides
+    DropDownList,   // drop-down list combo box
+    DropDownCombo,  // drop-down combo box: an editable text field above its list
+    Trackbar,       // vertical, tick marks on both sides
     GroupBox,
     StaticText,
     StaticIcon,

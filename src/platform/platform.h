@@ -2,6 +2,7 @@
 // The platform a dialog application runs on: modal loops, message boxes, sleeping, the
 // module loader. One implementation drives real windows, another runs in memory for tests.
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,17 @@ class Platform {
     virtual std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) = 0;
     // Opens the file in the desktop's program for its kind.
     virtual void openWithDesktop(const std::string& path) = 0;
+    // Lets the operator choose a file to write, in a dialog with no owner: its title, and
+    // one file-type entry, a label ending in its pattern ("CSV (Comma delimited)(*.csv)");
+    // no question when the file exists. Nothing when cancelled.
+    virtual std::optional<std::string> chooseSaveFile(const std::string& title,
+                                                      const std::string& typeLabel) = 0;
+    // Whether the file system tells names apart by case (then "A.csv" and "a.csv" are two
+    // files, and lower-casing a folder's name loses the folder).
+    virtual bool fileNamesCaseSensitive() const = 0;
+
+    // The PC's clock, as local time.
+    virtual std::tm localTime() = 0;
 
     // Shows the busy cursor over the program's windows from the first `true` until as many
     // `false`; delivers no event meanwhile (no timer fires because of it).

@@ -27,15 +27,6 @@ std::string tenthsText(std::uint16_t tenths) {
     return text;
 }
 
-// The integer part of a level, as a whole number; a value beyond the integers (or not a
-// number) from the library shows as the nearest one (or 0).
-long long integerPart(float value) {
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(double{value});
-    constexpr double kMost = 2147483647.0;
-    return static_cast<long long>(t > kMost ? kMost : t < -kMost - 1 ? -kMost - 1 : t);
-}
-
 std::string levelText(const RamplineRow& row) {
     char text[64];
     switch (row.calibration) {
@@ -46,7 +37,7 @@ std::string levelText(const RamplineRow& row) {
             std::snprintf(text, sizeof text, "%.03fW", double{row.intensity});
             return text;
         default:  // Percent, and codes the editor has no unit for
-            return decimal(integerPart(row.intensity));
+            return decimal(IntegerPart(row.intensity));
     }
 }
 
@@ -143,6 +134,13 @@ CellReadBack readSource(const std::string& text, RamplineRow& row) {
 }
 
 }  // namespace
+
+long long IntegerPart(float value) {
+    if (std::isnan(value)) return 0;
+    const double t = std::trunc(double{value});
+    constexpr double kMost = 2147483647.0;
+    return static_cast<long long>(t > kMost ? kMost : t < -kMost - 1 ? -kMost - 1 : t);
+}
 
 RowTexts FormatRow(const RamplineRow& row, int slot) {
     RowTexts t;

@@ -63,6 +63,10 @@ extern const std::vector<std::string> sourceOptions;  // "FP1" to "PC"
 // The texts of one table row, index by Column (index 0, the hidden column, stays empty).
 using RowTexts = std::array<std::string, kColumns>;
 
+// A level's integer part (truncated toward zero) as a whole number: a value beyond the 32-bit
+// integers, or not a number, from the library gives the nearest one, or 0.
+long long IntegerPart(float value);
+
 // The table row of slot `slot` (0 to 31): its number, and the five cells of its step.
 RowTexts FormatRow(const RamplineRow& row, int slot);
 

@@ -8,6 +8,7 @@ inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_ZQCONTROLPANEL_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDD_RAMPLINE = 130;
+inline constexpr int IDD_SETTINGS = 131;
 
 inline constexpr int IDC_STATIC = -1;
 
@@ -45,6 +46,15 @@ inline constexpr int IDC_SAVE_SETTINGS = 1077;
 // Rampline editor (template 130).
 inline constexpr int IDC_RAMPLINE_GRID = 1070;
 inline constexpr int IDC_CLEAR_TABLE = 1043;
+
+// Settings (template 131).
+inline constexpr int IDC_PLC_LOGIC = 1071;
+inline constexpr int IDC_PLC_DELAY = 1072;
+inline constexpr int IDC_DATE_TIME = 1073;
+inline constexpr int IDC_LANGUAGE = 1074;
+inline constexpr int IDC_HEAD_ASSOCIATION = 1075;
+inline constexpr int IDC_HEAD_ASSOCIATION_LABEL = 1076;
+inline constexpr int IDC_SET_SYSTEM_TIME = 1043;
 
 inline constexpr int kHeads = 4;
 

@@ -11,6 +11,7 @@ namespace res {
 const platform::DialogTemplate& aboutBoxTemplate();   // template 100
 const platform::DialogTemplate& mainPanelTemplate();  // template 102
 const platform::DialogTemplate& ramplineTemplate();   // template 130
+const platform::DialogTemplate& settingsTemplate();   // template 131
 const platform::IconImage& applicationIcon();         // icon 128
 // A string of the string table; empty when there is none with that ID.
 std::string loadString(int id);

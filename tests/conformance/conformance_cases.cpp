@@ -1,6 +1,11 @@
 // The dialog platform layer's behaviour that the application relies on, for each backend.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 
 #include "conformance/driver.h"
 #include "platform/navigation.h"
@@ -428,6 +433,74 @@ TEST_F(GridConformance, MovingToAnotherRowReportsTheRowLeftWithItsEditKept) {
     driver->clickCell(dialog, kGrid, 1, 3);
     EXPECT_EQ(dialog.left.size(), 2u);
     EXPECT_EQ(dialog.left.back().row, 2);
+}
+
+// ---------------------------------------------------------------- combo boxes, save-file chooser
+
+enum : int { kCombo = 80, kComboEdit = 81 };
+
+const DialogTemplate kComboTemplate{
+    9204,
+    "Combo",
+    160,
+    60,
+    "MS Shell Dlg",
+    8,
+    kCaption | kSystemMenu | kVisible,
+    {
+        {kCombo, ControlKind::DropDownCombo, "", {10, 10, 67, 30}, kVScroll | kTabStop},
+        {kComboEdit, ControlKind::Edit, "", {90, 10, 60, 14}, kTabStop},
+    }};
+
+class ComboDialog : public Dialog {
+  public:
+    explicit ComboDialog(Platform& p) : Dialog(p, kComboTemplate) {
+        onCloseUp(kCombo, kCombo,
+                  [this](int) { closedUpWith.push_back(ui().comboSelection(kCombo)); });
+    }
+    std::vector<int> closedUpWith;  // the selection at each close-up
+
+  protected:
+    bool OnInitDialog() override {
+        Dialog::OnInitDialog();
+        for (const char* entry : {"Off", "1", "2", "3", "4"}) ui().addComboString(kCombo, entry);
+        ui().setComboSelection(kCombo, 1);
+        return true;
+    }
+};
+
+class ComboConformance : public ::testing::Test {
+  protected:
+    void SetUp() override { driver->open(dialog); }
+    Window& ui() { return dialog.ui(); }
+    std::unique_ptr<Driver> driver = makeDriver();
+    ComboDialog dialog{driver->platform()};
+};
+
+TEST_F(ComboConformance, ADropDownComboTellsWhenItsListClosesAndNotForKeysWhileClosed) {
+    EXPECT_EQ(ui().comboStrings(kCombo), (std::vector<std::string>{"Off", "1", "2", "3", "4"}));
+    driver->pressDownInClosedCombo(dialog, kCombo);
+    EXPECT_EQ(ui().comboSelection(kCombo), 2);  // moved, the list still closed
+    EXPECT_TRUE(dialog.closedUpWith.empty());
+    driver->pickComboItem(dialog, kCombo, 4);
+    EXPECT_EQ(dialog.closedUpWith, std::vector<int>{4});
+    EXPECT_EQ(ui().comboSelection(kCombo), 4);
+}
+
+TEST_F(ComboConformance, TheSaveFileChooserHasItsTitleOneTypeAndNoReplaceQuestion) {
+    char pattern[] = "/tmp/zq-conformance-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string existing = std::string(pattern) + "/unit1.csv";
+    std::ofstream(existing) << "earlier";
+    driver->whenSaveFileDialogOpens(existing);
+    const auto chosen =
+        driver->platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
+    EXPECT_EQ(chosen, std::optional<std::string>(existing));
+    const Driver::SaveFileDialogSeen seen = driver->lastSaveFileDialog();
+    EXPECT_EQ(seen.title, "Save File As");
+    EXPECT_EQ(seen.types, std::vector<std::string>{"CSV (Comma delimited)(*.csv)"});
+    EXPECT_FALSE(seen.asksBeforeReplacing);
+    std::system(("rm -rf " + std::string(pattern)).c_str());
 }
 
 }  // namespace

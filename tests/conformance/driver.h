@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 
@@ -37,6 +38,19 @@ class Driver {
     virtual void editCell(platform::Dialog& dialog, int id, int row, int column,
                           const std::string& text, EditEnd end) = 0;
     virtual void pickCellItem(platform::Dialog& dialog, int id, int row, int column, int item) = 0;
+    // Combo boxes: opening the list, picking item `item` and closing it; an arrow key (Down)
+    // with the list closed, which moves the selection without opening the list.
+    virtual void pickComboItem(platform::Dialog& dialog, int id, int item) = 0;
+    virtual void pressDownInClosedCombo(platform::Dialog& dialog, int id) = 0;
+    // The next save-file dialog is answered with `path`; afterwards, its title and the
+    // file types it offered.
+    virtual void whenSaveFileDialogOpens(const std::string& path) = 0;
+    struct SaveFileDialogSeen {
+        std::string title;
+        std::vector<std::string> types;
+        bool asksBeforeReplacing = false;
+    };
+    virtual SaveFileDialogSeen lastSaveFileDialog() = 0;
     // Lets time pass, with events handled, until `done` holds (fails after a long while).
     virtual void runUntil(const std::function<bool()>& done) = 0;
     // Handles what is due now without letting time pass.

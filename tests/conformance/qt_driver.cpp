@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -146,6 +148,36 @@ class QtDriver final : public Driver {
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
+    void pickComboItem(platform::Dialog& d, int id, int item) override {
+        auto* combo = qobject_cast<QComboBox*>(control(d, id));
+        ASSERT_NE(combo, nullptr);
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* list = combo->view();
+        list->setCurrentIndex(combo->model()->index(item, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void pressDownInClosedCombo(platform::Dialog& d, int id) override {
+        QWidget* combo = control(d, id);
+        combo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    void whenSaveFileDialogOpens(const std::string& path) override {
+        whenModal([this, path](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            if (!chooser) return false;
+            seen_ = {chooser->windowTitle().toStdString(),
+                     {},
+                     !chooser->testOption(QFileDialog::DontConfirmOverwrite)};
+            for (const QString& type : chooser->nameFilters())
+                seen_.types.push_back(type.toStdString());
+            chooser->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(chooser)->accept();  // as the Save button does
+            return true;
+        });
+    }
+    SaveFileDialogSeen lastSaveFileDialog() override { return seen_; }
     void runUntil(const std::function<bool()>& done) override {
         QElapsedTimer clock;
         clock.start();
@@ -222,6 +254,7 @@ class QtDriver final : public Driver {
         watch->start(5);
     }
 
+    SaveFileDialogSeen seen_;
     platform::posix::PosixModuleLoader loader_{std::vector<std::string>{}};
     platform::qt::QtPlatform platform_{loader_};
 };

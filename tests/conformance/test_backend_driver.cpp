@@ -55,6 +55,20 @@ class TestBackendDriver final : public Driver {
     void pickCellItem(platform::Dialog& d, int id, int row, int column, int item) override {
         w(d).pickCellItem(id, row, column, item);
     }
+    void pickComboItem(platform::Dialog& d, int id, int item) override {
+        w(d).pickComboItem(id, item);
+    }
+    void pressDownInClosedCombo(platform::Dialog& d, int id) override {
+        w(d).selectCombo(id, w(d).comboSelection(id) + 1);
+    }
+    void whenSaveFileDialogOpens(const std::string& path) override {
+        platform_.answerNextSaveFile(path);
+    }
+    SaveFileDialogSeen lastSaveFileDialog() override {
+        if (platform_.saveFileDialogs().empty()) return {};
+        const auto& seen = platform_.saveFileDialogs().back();
+        return {seen.title, {seen.typeLabel}, false};
+    }
     void runUntil(const std::function<bool()>& done) override {
         for (int step = 0; step < 100000 && !done(); ++step) platform_.advance(1);
         ASSERT_TRUE(done());

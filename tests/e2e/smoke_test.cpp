@@ -176,24 +176,28 @@ TEST(RealProgram, LightsAHeadWatchesItCountAndSeesTheUnitEndIt) {
     EXPECT_GT(std::stod(counts.front()), std::stod(counts.back()));
 }
 
-// Opens the Rampline editor from the connected panel and, once it is up, hands it to `act`
-// (which must close it). Returns the milliseconds from the button press to the grid shown.
-qint64 inRampline(qt::QtWindow& panel, const std::function<void(qt::QtWindow&)>& act) {
-    QElapsedTimer shown;
-    qint64 elapsed = -1;
+// Opens the window behind `button` on the connected panel and hands it to `act` once it is up
+// and active (`act` must close it). Returns the milliseconds from the press to the window
+// shown.
+qint64 inModalOf(qt::QtWindow& panel, int button, const std::function<void(qt::QtWindow&)>& act) {
+    QElapsedTimer pressed;
+    qint64 shown = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* editor = dynamic_cast<qt::QtWindow*>(QApplication::activeModalWidget());
-        if (!editor || editor == &panel || !editor->control(res::IDC_RAMPLINE_GRID)->isVisible())
-            return;
+        auto* window = dynamic_cast<qt::QtWindow*>(QApplication::activeModalWidget());
+        if (!window || window == &panel || !window->QWidget::isVisible()) return;
         poll.stop();
-        elapsed = shown.elapsed();
-        act(*editor);
+        shown = pressed.elapsed();
+        // The offscreen platform has no window manager to activate a new window.
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        act(*window);
     });
     poll.start(1);
-    shown.start();
-    click(panel, res::IDC_RAMPLINE);
-    return elapsed;
+    pressed.start();
+    click(panel, button);
+    return shown;
 }
 
 TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
@@ -205,7 +209,7 @@ TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
             return false;
         }
         if (panel.text(res::IDC_HEAD_STATUS) != "Connected") return false;
-        const qint64 opening = inRampline(panel, [](qt::QtWindow& editor) {
+        const qint64 opening = inModalOf(panel, res::IDC_RAMPLINE, [](qt::QtWindow& editor) {
             EXPECT_EQ(editor.windowTitle().toStdString(), "Rampline");
             auto* grid = dynamic_cast<qt::Grid*>(editor.control(res::IDC_RAMPLINE_GRID));
             if (!grid) {
@@ -216,10 +220,6 @@ TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
             EXPECT_EQ(grid->columnWidth(2), 80);
             EXPECT_TRUE(grid->isColumnHidden(0));
             EXPECT_EQ(editor.cellText(res::IDC_RAMPLINE_GRID, 0, 3), "5.0");
-            // The offscreen platform has no window manager to activate a new window.
-            editor.activateWindow();
-            QApplication::setActiveWindow(&editor);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
             // A click on row 1's Time cell opens its editor; the operator types over the text.
             const QRect cell = grid->visualRect(grid->model()->index(0, 3));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -233,9 +233,40 @@ TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
         EXPECT_GE(opening, 0);
         std::cout << "Rampline editor shown " << opening << " ms after the button press\n";
         // Opened again, the editor reads the rows afresh from the unit.
-        inRampline(panel, [](qt::QtWindow& editor) {
+        inModalOf(panel, res::IDC_RAMPLINE, [](qt::QtWindow& editor) {
             EXPECT_EQ(editor.cellText(res::IDC_RAMPLINE_GRID, 0, 3), "7.5");
             click(editor, IDCANCEL);
+        });
+        return true;
+    });
+}
+
+TEST(RealProgram, ChangesThePlcDelayInSettingsAndTheUnitKeepsIt) {
+    enum { Connect, Connected } stage = Connect;
+    runProgram([&](qt::QtWindow& panel) {
+        if (stage == Connect) {
+            click(panel, res::IDC_CONNECT);
+            stage = Connected;
+            return false;
+        }
+        if (panel.text(res::IDC_HEAD_STATUS) != "Connected") return false;
+        inModalOf(panel, res::IDC_SETTINGS, [](qt::QtWindow& settings) {
+            EXPECT_EQ(settings.windowTitle().toStdString(), "Settings");
+            EXPECT_EQ(settings.text(res::IDC_PLC_DELAY), "0");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !settings.text(res::IDC_DATE_TIME).empty(); },
+                                        3000));  // the clock
+            QWidget* delay = settings.control(res::IDC_PLC_DELAY);
+            QTest::mouseClick(delay, Qt::LeftButton);
+            QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(delay, "1500");
+            QTest::keyClick(delay, Qt::Key_Return);  // Enter leaves the window open
+            EXPECT_TRUE(settings.QWidget::isVisible());
+            EXPECT_TRUE(settings.grab().save(ZQ_SCREENSHOT_DIR "/settings.png"));
+            click(settings, IDOK);
+        });
+        inModalOf(panel, res::IDC_SETTINGS, [](qt::QtWindow& settings) {
+            EXPECT_EQ(settings.text(res::IDC_PLC_DELAY), "1500");  // read afresh from the unit
+            click(settings, IDCANCEL);
         });
         return true;
     });

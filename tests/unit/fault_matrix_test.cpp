@@ -126,6 +126,29 @@ const Handler kHandlers[] = {
          });
          s.w->click(IDC_RAMPLINE);
      }},
+    {"settings", connected,
+     [](Session& s) {
+         s.platform.answerNextDialog([&s](platform::test::TestWindow& settings) {
+             s.tick(12);  // the clock refreshed, the panel polling
+             settings.pickComboItem(IDC_PLC_LOGIC, 1);
+             settings.type(IDC_PLC_DELAY, "500");
+             settings.click(IDC_SET_SYSTEM_TIME);
+             settings.click(platform::IDOK);
+         });
+         s.w->click(IDC_SETTINGS);
+     }},
+    {"save_settings_in_unit", connected,
+     [](Session& s) {
+         s.platform.answerNextBox(platform::IDYES);
+         s.w->click(IDC_SAVE_SETTINGS);
+     }},
+    {"save_settings_file", connected,
+     [](Session& s) {
+         s.platform.answerNextBox(platform::IDNO);
+         s.platform.answerNextBox(platform::IDYES);
+         s.platform.answerNextSaveFile(s.folder + "/Unit1");
+         s.w->click(IDC_SAVE_SETTINGS);
+     }},
 };
 
 void PrintTo(const Handler& handler, std::ostream* out) {
@@ -162,6 +185,7 @@ TEST_P(FaultMatrix, TheUnitVanishingAtAnyCallEndsInTheNotConnectedState) {
             EXPECT_EQ(s.w->text(id), "") << id;
         EXPECT_EQ(s.platform.windowOfTemplate(129), nullptr);  // the download notice
         EXPECT_EQ(s.platform.windowOfTemplate(IDD_RAMPLINE), nullptr);
+        EXPECT_EQ(s.platform.windowOfTemplate(IDD_SETTINGS), nullptr);
         EXPECT_EQ(s.platform.busyDepth(), 0);
         EXPECT_TRUE(s.w->timerRunning(app::kPollTimer));
     }

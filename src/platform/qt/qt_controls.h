@@ -1,7 +1,9 @@
 #pragma once
 // Controls whose Windows behaviour Qt's own widgets lack.
 
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -45,6 +47,34 @@ class MultiLineEdit final : public QPlainTextEdit {
     void insertFromMimeData(const QMimeData* source) override {
         if (source && source->hasText()) QPlainTextEdit::insertFromMimeData(source);
     }
+};
+
+// A drop-down combo box with an editable text field, which tells when its list closes, as a
+// Windows combo box sends CBN_CLOSEUP; a choice made with the keyboard while the list is
+// closed does not close a list and is not told.
+class DropDownCombo final : public QComboBox {
+  public:
+    DropDownCombo(QWidget* parent, std::function<void()> closedUp)
+        : QComboBox(parent), closedUp_(std::move(closedUp)) {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    void hidePopup() override {
+        const bool wasOpen = view() && view()->isVisible();
+        QComboBox::hidePopup();
+        // Qt closes the list before it takes the item chosen in it; Windows tells of the
+        // close-up with the choice made. Told once the event under way is done.
+        if (wasOpen)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (closedUp_) closedUp_();
+                },
+                Qt::QueuedConnection);
+    }
+
+  private:
+    std::function<void()> closedUp_;
 };
 
 // A vertical trackbar, minimum at the top as on Windows, that tells when the user lets go

@@ -125,6 +125,23 @@ void QtPlatform::openWithDesktop(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& title,
+                                                      const std::string& typeLabel) {
+    // No owner: the panel stays usable and keeps polling while the dialog is open.
+    const QString path = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
+                                                      QString(), QString::fromStdString(typeLabel),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+std::tm QtPlatform::localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
 void QtPlatform::setBusyCursor(bool busy) {
     // Qt keeps a stack of override cursors: each request has its own end.
     if (busy)

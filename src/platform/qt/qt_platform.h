@@ -30,6 +30,10 @@ class QtPlatform final : public Platform {
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
     void openWithDesktop(const std::string& path) override;
     void setBusyCursor(bool busy) override;
+    std::optional<std::string> chooseSaveFile(const std::string& title,
+                                              const std::string& typeLabel) override;
+    bool fileNamesCaseSensitive() const override { return true; }
+    std::tm localTime() override;
 
     QtWindow* windowOf(const Dialog& dialog) const;
 

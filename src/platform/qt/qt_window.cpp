@@ -108,7 +108,7 @@ void QtWindow::build() {
     for (const auto& c : t.controls) {
         QWidget* w = makeControl(c);
         const DialogRect r = toPixels(c.rect, base_);
-        if (c.kind == ControlKind::DropDownList)
+        if (c.kind == ControlKind::DropDownList || c.kind == ControlKind::DropDownCombo)
             w->setGeometry(r.x, r.y, r.width, w->sizeHint().height());
         else
             w->setGeometry(r.x, r.y, r.width, r.height);
@@ -184,6 +184,11 @@ QWidget* QtWindow::makeControl(const ControlTemplate& c) {
         }
         case ControlKind::DropDownList:
             w = new QComboBox(this);
+            break;
+        case ControlKind::DropDownCombo:
+            w = new DropDownCombo(this, [this, id] {
+                if (!dialogGone_) dialog_.handleCloseUp(id);
+            });
             break;
         case ControlKind::Trackbar: {
             auto* s = new Trackbar(this, [this, id] { dialog_.handleReleased(id); });

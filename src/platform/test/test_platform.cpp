@@ -409,6 +409,13 @@ void TestWindow::selectCombo(int id, int index) {
     setComboSelection(id, index);
 }
 
+void TestWindow::pickComboItem(int id, int index) {
+    if (!usable(id)) return;
+    moveFocus(id);
+    setComboSelection(id, index);
+    dialog_.handleCloseUp(id);
+}
+
 void TestWindow::dragTrackbar(int id, int position) {
     if (!usable(id) || state(id)->control->kind != ControlKind::Trackbar) return;
     moveFocus(id);
@@ -589,6 +596,27 @@ void TestPlatform::advance(std::uint64_t ms) {
                 t.due = now_;
     }
     now_ = std::max(now_, target);
+}
+
+}  // namespace platform::test
+
+namespace platform::test {
+
+std::optional<std::string> TestPlatform::chooseSaveFile(const std::string& title,
+                                                        const std::string& typeLabel) {
+    saveFileDialogs_.push_back({title, typeLabel});
+    if (saveFiles_.empty()) return std::nullopt;
+    auto answer = std::move(saveFiles_.front());
+    saveFiles_.pop_front();
+    return answer;
+}
+
+std::tm TestPlatform::localTime() {
+    std::tm start = localTimeAtStart_;
+    const std::time_t at = ::timegm(&start) + static_cast<std::time_t>(now_ / 1000);
+    std::tm local{};
+    ::gmtime_r(&at, &local);
+    return local;
 }
 
 }  // namespace platform::test

@@ -115,7 +115,10 @@ class TestWindow final : public Window {
     // The operator switches to another application and back: the window deactivates, the
     // edit that had the focus loses it, and gets it back on return.
     void switchAwayAndBack();
+    // Chooses with the keyboard while the list is closed: no close-up.
     void selectCombo(int id, int index);
+    // Opens a combo box's list, picks item `index` and closes the list.
+    void pickComboItem(int id, int index);
     // Drags the trackbar's thumb to `position` and lets go.
     void dragTrackbar(int id, int position);
     // Clicks the groove above (towards the minimum) or below the thumb: a page step.
@@ -177,6 +180,10 @@ class TestPlatform final : public Platform {
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
     void openWithDesktop(const std::string& path) override { opened_.push_back(path); }
     void setBusyCursor(bool busy) override { busyDepth_ += busy ? 1 : -1; }
+    std::optional<std::string> chooseSaveFile(const std::string& title,
+                                              const std::string& typeLabel) override;
+    bool fileNamesCaseSensitive() const override { return caseSensitive_; }
+    std::tm localTime() override;
     // The busy cursor shows (requests outnumber their ends).
     bool busyCursor() const { return busyDepth_ > 0; }
     int busyDepth() const { return busyDepth_; }
@@ -187,6 +194,18 @@ class TestPlatform final : public Platform {
         folders_.push_back(std::move(folder));
     }
     void setTempFolder(std::string folder) { tempFolder_ = std::move(folder); }
+    // The next save-file dialog answers with `path` (nothing: the operator cancels).
+    void answerNextSaveFile(std::optional<std::string> path) {
+        saveFiles_.push_back(std::move(path));
+    }
+    struct SaveFileDialog {
+        std::string title;
+        std::string typeLabel;
+    };
+    const std::vector<SaveFileDialog>& saveFileDialogs() const { return saveFileDialogs_; }
+    void setFileNamesCaseSensitive(bool sensitive) { caseSensitive_ = sensitive; }
+    // The local time when the virtual clock reads 0; it runs on with the clock.
+    void setLocalTime(const std::tm& at) { localTimeAtStart_ = at; }
     const std::vector<std::string>& folderTitles() const { return folderTitles_; }
     const std::vector<std::string>& openedFiles() const { return opened_; }
 
@@ -255,6 +274,18 @@ class TestPlatform final : public Platform {
     std::vector<std::string> opened_;
     std::string tempFolder_;
     int busyDepth_ = 0;
+    std::deque<std::optional<std::string>> saveFiles_;
+    std::vector<SaveFileDialog> saveFileDialogs_;
+    bool caseSensitive_ = true;
+    std::tm localTimeAtStart_ = [] {
+        std::tm t{};
+        t.tm_year = 2016 - 1900;  // 7 March 2016, 09:05:00
+        t.tm_mon = 2;
+        t.tm_mday = 7;
+        t.tm_hour = 9;
+        t.tm_min = 5;
+        return t;
+    }();
 };
 
 }  // namespace platform::test

@@ -1,0 +1,94 @@
+// The main panel's Save Settings button: the unit's settings saved inside the unit, or
+// written with the panel's head values and the unit's Rampline program into a local file.
+
+#include "app/zq_control_panel_dlg.h"
+#include "panel/intensity_mode.h"
+#include "settings/settings_file.h"
+
+namespace app {
+
+using platform::MessageBoxButtons;
+
+namespace {
+
+constexpr const char* kCaption = "Save Settings";
+
+}  // namespace
+
+std::uint16_t CZQControlPanelDlg::connectedSerial() const {
+    for (int k = 0; k < kUnitSlots; ++k)
+        if (slotUsed[k] && slotDevice[k] == deviceIndex) return slotSerial[k];
+    return 0;
+}
+
+void CZQControlPanelDlg::OnSaveSettings() {
+    if (!connected) {
+        showMessage("Connect to an ZQ700 prior to Saving Settings.", "Error");
+        return;
+    }
+    // The polling goes on while a question is open and may find the unit gone: nothing is
+    // then saved to whichever unit the device index names.
+    const std::uint16_t device = deviceIndex;
+    const auto stillConnected = [&] { return connected && deviceIndex == device; };
+    if (platform().messageBox(this, "Do you want to save settings to the ZQ70X?", kCaption,
+                              MessageBoxButtons::YesNo) == platform::IDYES) {
+        if (stillConnected()) library.SaveSettings(device);
+        return;
+    }
+    if (platform().messageBox(this, "Do you want to save settings to a local settings file?",
+                              kCaption, MessageBoxButtons::YesNo) != platform::IDYES ||
+        !stillConnected())
+        return;
+    writeSettingsFile();
+}
+
+void CZQControlPanelDlg::writeSettingsFile() {
+    const std::uint16_t device = deviceIndex;
+    settings::SettingsFileValues v;
+    v.at = platform().localTime();
+    library.GetPLCLogic(device, &v.plcLogic);
+    library.GetPLCDelay(device, &v.plcDelay);
+    library.GetHeadAss(device, &v.headAssociation);
+    library.GetLanguage(device, &v.language);
+
+    const auto chosen = platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
+    if (!chosen) return;
+    const std::string path =
+        settings::SettingsFilePath(*chosen, platform().fileNamesCaseSensitive());
+    // The dialog has no owner: the polling went on, and may have found the unit gone.
+    if (!connected || deviceIndex != device) {
+        showMessage("The ZQ700 is no longer connected. The file " + path + " was not written.",
+                    "Error");
+        return;
+    }
+
+    std::string reason;
+    std::unique_ptr<platform::OutputFile> file = platform().createFile(path, reason);
+    if (!file) {
+        showMessage("The file " + path + " could not be written: " + reason, "Error");
+        return;
+    }
+    v.serial = connectedSerial();
+    for (int h = 0; h < res::kHeads; ++h)
+        v.heads[h] = {panel::intensityMode(headStatus(h)), exposureTime[h], percentLevel[h],
+                      irradiance[h], power[h]};
+    v.countMode = countMode;
+    {
+        platform::BusyCursor busy(platform());
+        for (int i = 0; i < rampline::kRows; ++i) {
+            rampline::RamplineRow& r = v.rows[i];
+            library.GetRLRow(device, static_cast<std::uint8_t>(i + 1), &r.head, &r.expTime,
+                             &r.intensity, &r.dwell, &r.source, &r.repeat, &r.calibration);
+        }
+    }
+    // A unit unplugged while its rows were read leaves them empty: such a file would look
+    // complete and hold a program the unit does not have.
+    if (library.DeviceActive(device) == 0) {
+        showMessage("The ZQ700 stopped answering. The file " + path + " was not written.", "Error");
+        return;
+    }
+    if (file->write(settings::SettingsFileBytes(v)) && file->commit()) return;
+    showMessage("The file " + path + " could not be written: " + file->error(), "Error");
+}
+
+}  // namespace app

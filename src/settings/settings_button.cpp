@@ -1,0 +1,20 @@
+// The main panel's Settings button: the Settings window on the connected unit.
+
+#include "app/zq_control_panel_dlg.h"
+#include "settings/settings_dlg.h"
+
+namespace app {
+
+void CZQControlPanelDlg::OnSettings() {
+    settings::CSettings dialog(platform());
+    if (!connected) {
+        showMessage("Connect to an ZQ700 prior to Changing Settings.", "Error");
+        return;
+    }
+    dialog.deviceIndex = deviceIndex;
+    dialog.softwareVersion = softwareVersion;
+    dialog.takeEntryPoints(library);
+    dialog.DoModal();
+}
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "settings/settings_dlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/library_text.h"
+#include "res/resource.h"
+#include "res/resources.h"
+#include "settings/clock_text.h"
+#include "settings/delay_validation.h"
+
+namespace settings {
+
+using namespace res;
+
+namespace {
+
+constexpr int kClockBufferSize = 30;
+constexpr std::uint16_t kHeadAssociationFromVersion = 101;
+
+}  // namespace
+
+CSettings::CSettings(platform::Platform& platform) : Dialog(platform, settingsTemplate()) {
+    onClicked(IDC_SET_SYSTEM_TIME, IDC_SET_SYSTEM_TIME, [this](int) { OnSetSystemTime(); });
+    onCloseUp(IDC_PLC_LOGIC, IDC_PLC_LOGIC, [this](int) {
+        plcLogic = static_cast<std::uint8_t>(ui().comboSelection(IDC_PLC_LOGIC));
+    });
+    onCloseUp(IDC_HEAD_ASSOCIATION, IDC_HEAD_ASSOCIATION, [this](int) {
+        headAssociation = static_cast<std::uint8_t>(ui().comboSelection(IDC_HEAD_ASSOCIATION));
+    });
+    onKillFocus(IDC_PLC_DELAY, IDC_PLC_DELAY, [this](int) { OnDelayKillFocus(); });
+}
+
+void CSettings::takeEntryPoints(const device::DeviceLibrary& library) {
+    GetRTC = library.GetRTC;
+    SetRTC = library.SetRTC;
+    GetPLCLogic = library.GetPLCLogic;
+    SetPLCLogic = library.SetPLCLogic;
+    GetPLCDelay = library.GetPLCDelay;
+    SetPLCDelay = library.SetPLCDelay;
+    GetHeadAss = library.GetHeadAss;
+    SetHeadAss = library.SetHeadAss;
+}
+
+bool CSettings::OnInitDialog() {
+    Dialog::OnInitDialog();
+    platform::Window& w = ui();
+
+    w.resetComboContent(IDC_PLC_LOGIC);
+    std::uint8_t logic = 0;
+    plcLogicRead_ = GetPLCLogic(deviceIndex, &logic) != 0;
+    if (plcLogicRead_) {
+        plcLogic = logic;
+        w.addComboString(IDC_PLC_LOGIC, "Normal");
+        w.addComboString(IDC_PLC_LOGIC, "Inverted");
+        w.setComboSelection(IDC_PLC_LOGIC, plcLogic);
+    }
+
+    w.resetComboContent(IDC_LANGUAGE);
+    w.addComboString(IDC_LANGUAGE, "English");
+    w.setComboSelection(IDC_LANGUAGE, 0);
+
+    std::int16_t delay = 0;
+    GetPLCDelay(deviceIndex, &delay);
+    plcDelay = delay;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", plcDelay);
+    w.setText(IDC_PLC_DELAY, text);
+
+    headAssociationRead_ = softwareVersion >= kHeadAssociationFromVersion;
+    if (headAssociationRead_) {
+        std::uint8_t association = 0;
+        GetHeadAss(deviceIndex, &association);
+        headAssociation = association;
+        w.setVisible(IDC_HEAD_ASSOCIATION, true);
+        w.setVisible(IDC_HEAD_ASSOCIATION_LABEL, true);
+        for (const char* entry : {"Off", "1", "2", "3", "4"})
+            w.addComboString(IDC_HEAD_ASSOCIATION, entry);
+        w.setComboSelection(IDC_HEAD_ASSOCIATION, headAssociation);
+    }
+
+    w.setTimer(kClockTimer, 1000);
+    return true;
+}
+
+bool CSettings::PreTranslateMessage(const platform::KeyMessage& message) {
+    if (message.virtualKey == platform::kVkReturn) return true;  // Enter never closes it
+    return Dialog::PreTranslateMessage(message);
+}
+
+void CSettings::OnTimer(unsigned) {
+    char buffer[kClockBufferSize] = {};
+    if (GetRTC(deviceIndex, buffer, kClockBufferSize) != 0)
+        ui().setText(IDC_DATE_TIME, device::fromLibraryText(buffer, sizeof buffer));
+}
+
+void CSettings::OnSetSystemTime() {
+    const std::string text = UnitClockText(platform().localTime());
+    char buffer[kClockBufferSize] = {};
+    const std::size_t length = std::min(text.size(), sizeof buffer - 1);
+    std::memcpy(buffer, text.data(), length);
+    SetRTC(deviceIndex, buffer, static_cast<int>(length));
+}
+
+void CSettings::OnDelayKillFocus() {
+    const DelayCheck check = CheckDelay(ui().text(IDC_PLC_DELAY), plcDelay);
+    if (check.outcome == DelayCheck::Outcome::Store) {
+        plcDelay = check.value;
+        return;
+    }
+    ui().setText(IDC_PLC_DELAY, check.boxText);
+    showError(check.message.c_str());
+}
+
+void CSettings::showError(const char* text) {
+    platform().messageBox(this, text, "Error", platform::MessageBoxButtons::Ok);
+}
+
+void CSettings::OnOK() {
+    if (plcLogicRead_ && SetPLCLogic(deviceIndex, plcLogic) == 0) {
+        std::uint8_t back = 0;
+        if (GetPLCLogic(deviceIndex, &back) != 0 && back != plcLogic)
+            showError("Error Setting PLC Logic Levels!");
+    }
+    if (SetPLCDelay(deviceIndex, plcDelay) == 0) {
+        std::int16_t back = 0;
+        if (GetPLCDelay(deviceIndex, &back) != 0 && back != plcDelay)
+            showError("Error Setting PLC Delay Time!");
+    }
+    if (headAssociationRead_ && SetHeadAss(deviceIndex, headAssociation) == 0) {
+        std::uint8_t back = 0;
+        if (GetHeadAss(deviceIndex, &back) != 0 && back != headAssociation)
+            showError("Error Setting PLC Head Association!");
+    }
+    Dialog::OnOK();
+}
+
+}  // namespace settings

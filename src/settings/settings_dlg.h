@@ -1,0 +1,55 @@
+#pragma once
+// The Settings window: the connected unit's PLC logic, PLC delay and PLC head association,
+// written on OK, and its clock, shown live and set to the PC's time on request. It calls the
+// unit itself through eight entry points copied in; it holds no reference to the panel.
+
+#include <cstdint>
+
+#include "device/device_library.h"
+#include "platform/dialog.h"
+
+namespace settings {
+
+inline constexpr unsigned kClockTimer = 1;
+
+class CSettings : public platform::Dialog {
+  public:
+    explicit CSettings(platform::Platform& platform);
+
+    // Filled by the panel before DoModal.
+    std::uint16_t deviceIndex = 0;
+    std::uint16_t softwareVersion = 0;
+    decltype(&::GetRTC) GetRTC = nullptr;
+    decltype(&::SetRTC) SetRTC = nullptr;
+    decltype(&::GetPLCLogic) GetPLCLogic = nullptr;
+    decltype(&::SetPLCLogic) SetPLCLogic = nullptr;
+    decltype(&::GetPLCDelay) GetPLCDelay = nullptr;
+    decltype(&::SetPLCDelay) SetPLCDelay = nullptr;
+    decltype(&::GetHeadAss) GetHeadAss = nullptr;
+    decltype(&::SetHeadAss) SetHeadAss = nullptr;
+
+    // The three settings as the window holds them.
+    std::uint8_t plcLogic = 0;         // 0 Normal, 1 Inverted: the list position
+    std::int16_t plcDelay = 0;         // milliseconds
+    std::uint8_t headAssociation = 0;  // 0 Off, 1 to 4: the list position
+
+    // Copies the connection and the entry points from the panel's library.
+    void takeEntryPoints(const device::DeviceLibrary& library);
+
+  protected:
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(const platform::KeyMessage& message) override;
+    void OnTimer(unsigned timerId) override;
+    void OnOK() override;
+
+  private:
+    void OnSetSystemTime();
+    void OnDelayKillFocus();
+    void showError(const char* text);
+    // Whether the unit's value of a setting was read when the window opened: a setting
+    // that was not is not written either.
+    bool plcLogicRead_ = false;
+    bool headAssociationRead_ = false;
+};
+
+}  // namespace settings

@@ -1,0 +1,105 @@
+#include "settings/settings_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "settings/clock_text.h"
+
+namespace settings {
+
+namespace {
+
+constexpr const char* kHeader =
+    "Date,Time,ZQ700 SN,Version,Hd 1 Exp,Hd 1 Rel,Hd 1 P/I,Hd 1 Cnt,Hd 2 Exp,Hd 2 Rel,Hd 2 P/I,"
+    "Hd 2 Cnt,Hd 3 Exp,Hd 3 Rel,Hd 3 P/I,Hd 3 Cnt,Hd 4 Exp,Hd 4 Rel,Hd 4 P/I,Hd 4 Cnt,"
+    "PLC Inverted,Aux Delay,Aux Channel,Language";
+constexpr const char* kRamplineHeader =
+    "Row #,Hd #,Exp Time,Intensity,Dwell,Source,Repeat,Calibration";
+constexpr char kLineEnd = '\r';
+constexpr std::size_t kLongestPath = 260;
+
+// printf into a string of whatever length the values need ("%f" of a huge float is long).
+[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
+
+std::string headPiece(const HeadSettings& h, std::uint8_t countMode) {
+    const int count = 1 - int{countMode};
+    const int seconds = h.exposureTime / 10, tenths = h.exposureTime % 10;
+    switch (h.mode) {
+        case panel::IntensityMode::Irradiance:
+            return format("%d.%d,%d,%f,%d,", seconds, tenths, h.percentLevel, double{h.irradiance},
+                          count);
+        case panel::IntensityMode::Power:
+            return format("%d.%d,%d,%fW,%d,", seconds, tenths, h.percentLevel, double{h.power},
+                          count);
+        case panel::IntensityMode::Percent:
+            break;
+    }
+    return format("%d.%d,%d,0.000000,%d,", seconds, tenths, h.percentLevel, count);
+}
+
+// The row's line, without its leading CR; empty for a slot that is not written.
+std::string rowLine(const rampline::RamplineRow& r, int number) {
+    const int head = r.head;
+    if (head == rampline::kRepeatHead)
+        return format("%d,%d,0.1,100,0.1,%d,%d,%d", number, head, r.source, r.repeat,
+                      r.calibration);
+    if (head < 1 || head > 4) return {};
+    const int exp = r.expTime / 10, expTenths = r.expTime % 10;
+    const int dwell = r.dwell / 10, dwellTenths = r.dwell % 10;
+    if (r.calibration == rampline::kPower)
+        return format("%d,%d,%d.%d,%fW,%d.%d,%d,%d,%d", number, head, exp, expTenths,
+                      double{r.intensity}, dwell, dwellTenths, r.source, r.repeat, 2);
+    if (r.calibration == rampline::kIrradiance)
+        return format("%d,%d,%d.%d,%f,%d.%d,%d,%d,%d", number, head, exp, expTenths,
+                      double{r.intensity}, dwell, dwellTenths, r.source, r.repeat, 1);
+    return format("%d,%d,%d.%d,%lld,%d.%d,%d,%d,%d", number, head, exp, expTenths,
+                  rampline::IntegerPart(r.intensity), dwell, dwellTenths, r.source, r.repeat,
+                  r.calibration);
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::string SettingsFileBytes(const SettingsFileValues& v) {
+    std::string file = kHeader;
+    file += kLineEnd;
+    file += format("%s,%s,%d,0,", DateText(v.at).c_str(), TimeText(v.at).c_str(), v.serial);
+    for (const HeadSettings& h : v.heads) file += headPiece(h, v.countMode);
+    file += format("%d,%d,%d,%d", v.plcLogic, v.plcDelay, v.headAssociation, v.language);
+    file += kLineEnd;
+    file += kRamplineHeader;
+    for (int i = 0; i < rampline::kRows; ++i) {
+        const std::string line = rowLine(v.rows[i], i + 1);
+        if (line.empty()) continue;
+        file += kLineEnd;
+        file += line;
+    }
+    return file;
+}
+
+std::string SettingsFilePath(const std::string& chosen, bool caseSensitive) {
+    const std::size_t slash = caseSensitive ? chosen.find_last_of('/') : std::string::npos;
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string path = chosen.substr(0, nameStart) + lowered(chosen.substr(nameStart));
+    if (path.find(".csv", nameStart) == std::string::npos && path.size() + 4 <= kLongestPath)
+        path += ".csv";
+    return path;
+}
+
+}  // namespace settings

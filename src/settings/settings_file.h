@@ -1,0 +1,45 @@
+#pragma once
+// The local settings file: the moment of the save, the unit's serial number, each head's
+// exposure, level and count setting as the panel holds them, the unit's PLC and language
+// settings, and its Rampline program. Comma-separated 8-bit text, every line end a lone CR,
+// none after the last line.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "panel/intensity_mode.h"
+#include "rampline/rampline_row.h"
+
+namespace settings {
+
+struct HeadSettings {
+    panel::IntensityMode mode = panel::IntensityMode::Percent;
+    std::uint16_t exposureTime = 0;  // tenths of a second
+    std::uint16_t percentLevel = 0;
+    float irradiance = 0;
+    float power = 0;
+};
+
+struct SettingsFileValues {
+    std::tm at{};  // local time of the save
+    std::uint16_t serial = 0;
+    std::array<HeadSettings, 4> heads{};
+    std::uint8_t countMode = 0;  // 0 Count Up, 1 Count Down
+    std::uint8_t plcLogic = 0;
+    std::int16_t plcDelay = 0;
+    std::uint8_t headAssociation = 0;
+    std::uint8_t language = 0;
+    std::array<rampline::RamplineRow, rampline::kRows> rows{};
+};
+
+// The file's bytes.
+std::string SettingsFileBytes(const SettingsFileValues& values);
+
+// The path written for the operator's choice: the file name lower-cased and given ".csv"
+// unless it holds it already. Where the file system tells case apart, only the file name is
+// touched, so that the chosen folder stays the one chosen; elsewhere the whole path.
+std::string SettingsFilePath(const std::string& chosen, bool caseSensitive);
+
+}  // namespace settings
