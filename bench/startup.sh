@@ -27,7 +27,7 @@ measure() {
     report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$1" 2>&1 >/dev/null |
              grep '^first paint:' || true)
     [ -n "$report" ] || { echo "no first paint reported by $1" >&2; exit 1; }
-    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB/\1 \2/' <<<"$report"
+    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

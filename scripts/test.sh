@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless.
 # With an argument, uses that configure preset (default: "default"; "asan" for the sanitizer build).
+# The default build also builds the Debian packages and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -8,3 +9,7 @@ scripts/install-deps.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j2
 ctest --preset "$preset"
+if [ "$preset" = default ]; then
+    scripts/package.sh
+    scripts/check-packages.sh
+fi

@@ -13,6 +13,8 @@ const platform::DialogTemplate& mainPanelTemplate();  // template 102
 const platform::DialogTemplate& ramplineTemplate();   // template 130
 const platform::DialogTemplate& settingsTemplate();   // template 131
 const platform::IconImage& applicationIcon();         // icon 128
+// The same icon drawn at `size` pixels square, for the desktop's icon theme.
+platform::IconImage applicationIconAt(int size);
 // A string of the string table; empty when there is none with that ID.
 std::string loadString(int id);
 

@@ -90,7 +90,7 @@ void emptyScratchFolder() {
 // One step of the operator's session, chosen by the bytes.
 void step(fuzz::Bytes& in, platform::test::TestPlatform& platform, platform::test::TestWindow& w) {
     const int head = in.byte() % kHeads;
-    switch (in.byte() % 16) {
+    switch (in.byte() % 19) {
         case 0:
             w.selectCombo(IDC_UNIT_LIST, in.byte() % 17 - 1);
             break;
@@ -153,6 +153,32 @@ void step(fuzz::Bytes& in, platform::test::TestPlatform& platform, platform::tes
         case 15:
             w.click(IDC_HEAD_1 + head);
             break;
+        case 16: {
+            const std::string delay = in.text();
+            const int logic = in.byte() % 4 - 1;
+            const int ticks = in.byte() % 24;
+            const bool ok = in.byte() % 2;
+            platform.answerNextDialog(
+                [&, delay, logic, ticks, ok](platform::test::TestWindow& settings) {
+                    platform.advance(100ull * ticks);
+                    settings.pickComboItem(IDC_PLC_LOGIC, logic);
+                    settings.type(IDC_PLC_DELAY, delay);
+                    settings.click(IDC_SET_SYSTEM_TIME);
+                    settings.click(ok ? platform::IDOK : platform::IDCANCEL);
+                });
+            w.click(IDC_SETTINGS);
+            break;
+        }
+        case 17:
+            platform.answerNextBox(platform::IDYES);
+            w.click(IDC_SAVE_SETTINGS);
+            break;
+        case 18:
+            platform.answerNextBox(platform::IDNO);
+            platform.answerNextBox(platform::IDYES);
+            platform.answerNextSaveFile(scratchFolder() + "/Unit1");
+            w.click(IDC_SAVE_SETTINGS);
+            break;
     }
 }
 
@@ -174,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::test::TestWindow* w = platform.windowOf(panel);
         for (int steps = 0; w && !in.empty() && steps < 64; ++steps) step(in, platform, *w);
         if (platform.windowOfTemplate(129) || platform.windowOfTemplate(IDD_RAMPLINE) ||
-            platform.busyDepth() != 0)
+            platform.windowOfTemplate(IDD_SETTINGS) || platform.busyDepth() != 0)
             std::abort();
         platform.destroy(panel);
     }

@@ -1,5 +1,6 @@
-// The readers of what the operator types: the level and time edits' readers and the Rampline
-// cell read-back, on any text. Each answer must lie within what its rule allows.
+// The readers of what the operator types: the level and time edits' readers, the Rampline
+// cell read-back and the PLC delay check, on any text. Each answer must lie within what its rule
+// allows.
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "fuzz/fuzz_bytes.h"
 #include "panel/number_reading.h"
 #include "rampline/rampline_row.h"
+#include "settings/delay_validation.h"
 
 namespace {
 
@@ -71,7 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Bytes in(data, size);
     const std::uint8_t which = in.byte();
     const std::string text = in.text(64);
-    switch (which % 9) {
+    switch (which % 10) {
+        case 9: {
+            const auto stored = in.take<std::int16_t>();
+            const settings::DelayCheck c = settings::CheckDelay(text, stored);
+            if (c.outcome == settings::DelayCheck::Outcome::Store)
+                check(c.value >= -settings::kMostDelay && c.value <= settings::kMostDelay);
+            else
+                check(c.value == stored && !c.message.empty() && !c.boxText.empty());
+            break;
+        }
         case 0:
             (void)panel::readLevel(text);
             break;

@@ -28,6 +28,7 @@ class FirstPaintReport final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !painted_ && watched->isWidgetType()) {
             painted_ = true;
+            title_ = static_cast<QWidget*>(watched)->window()->windowTitle().toStdString();
             // Reported once the whole window has painted: after the paint cycle under way.
             QTimer::singleShot(0, this, [this] { report(); });
         }
@@ -39,13 +40,15 @@ class FirstPaintReport final : public QObject {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         const double ms =
             static_cast<double>(std::chrono::nanoseconds(now).count() - launchNs_) / 1e6;
-        std::fprintf(stderr, "first paint: %.1f ms, VmHWM: %ld kB\n", ms, peakResidentKb());
+        std::fprintf(stderr, "first paint: %.1f ms, VmHWM: %ld kB, window: %s\n", ms,
+                     peakResidentKb(), title_.c_str());
         std::fflush(stderr);
         QCoreApplication::exit(0);  // every event loop, the modal ones included
     }
 
     long long launchNs_;
     bool painted_ = false;
+    std::string title_;
 };
 
 }  // namespace
