@@ -5,10 +5,10 @@
 // memcheck as well (a CTest of its own), which reports any output the panel read although
 // the failing call never wrote it.
 
-#include <cstdlib>
 #include <functional>
 
 #include "unit/panel_fixture.h"
+#include "unit/temp_folder.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ struct Session {
     platform::test::TestPlatform platform{units.loader};
     app::CZQControlPanelDlg panel{platform};
     platform::test::TestWindow* w = nullptr;
-    std::string folder;
+    testing_support::TempFolder scratch{"zq-fault-matrix"};
+    const std::string& folder = scratch.path();
 
     static constexpr const char* kScenario =
         "devices: [{files: {ZQ7SET.CSV: [\"Setting,Value\", \"PLC Delay ms,250\"]}}]";
@@ -29,11 +30,8 @@ struct Session {
         units.follow(platform);
         platform.create(panel);
         w = platform.windowOf(panel);
-        char pattern[] = "/tmp/zq-fault-matrix-XXXXXX";
-        folder = ::mkdtemp(pattern);
         platform.setTempFolder(folder);
     }
-    ~Session() { std::system(("rm -rf " + folder).c_str()); }
 
     void tick(int n = 1) { platform.advance(100ull * n); }
     void connect() {

@@ -1,7 +1,7 @@
+#include "rampline/rampline_row.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "rampline/rampline_row.h"
 
 namespace {
 

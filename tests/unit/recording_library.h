@@ -21,7 +21,11 @@ class RecordingLibrary {
   public:
     // Starts the units afresh from `scenario` (YAML; nullptr: the default units).
     explicit RecordingLibrary(const char* scenario = nullptr) {
+#ifdef _WIN32
+        ::_putenv_s("ZQ700_SIM_SOCKET", "off");
+#else
         ::setenv("ZQ700_SIM_SOCKET", "off", 1);
+#endif
         const int started = ZQSim_Reset(scenario, 1);
         if (!started) throw std::runtime_error(ZQSim_LastError());
         current() = this;

@@ -1,17 +1,17 @@
-#include <dirent.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "unit/panel_fixture.h"
+#include "unit/temp_folder.h"
 
 namespace {
 
 using namespace res;
 using testing_support::ConnectedPanelTest;
+using testing_support::filesIn;
+namespace fs = std::filesystem;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -20,33 +20,19 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const char* kScenario =
     R"(devices: [{files: {ZQ7SET.CSV: ["Setting,Value", "PLC Delay ms,250", "Language,English"]}}])";
 const char* kWhole = "Setting,Value\r\nPLC Delay ms,250\r\nLanguage,English\r\n";
 
 class SaveAndOpen : public ConnectedPanelTest {
   protected:
-    SaveAndOpen() : ConnectedPanelTest(kScenario) {
-        char pattern[] = "/tmp/zq-save-test-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~SaveAndOpen() override { std::system(("rm -rf " + folder).c_str()); }
+    SaveAndOpen() : ConnectedPanelTest(kScenario) {}
     void downloadSettingsFile() {
         platform.answerNextBox(platform::IDYES);
         w->click(IDC_LOG_SETTINGS);
     }
-    std::string folder;
+    testing_support::TempFolder scratch{"zq-save-test"};
+    const std::string& folder = scratch.path();
 };
 
 TEST_F(SaveAndOpen, NothingDownloadedIsSaidForBothButtons) {
@@ -87,14 +73,16 @@ TEST_F(SaveAndOpen, AFolderThatCannotTakeTheFileIsToldBeforeAnyLineIsRead) {
     EXPECT_EQ(units.count("ReadFileLine"), 0u);
     ASSERT_EQ(platform.boxes().size(), 2u);
     EXPECT_EQ(platform.boxes().back().caption, "Error");
-    EXPECT_EQ(platform.boxes().back().text, "The file " + folder +
-                                                "/no/such/folder/ZQ7SET.CSV could not be "
-                                                "written: No such file or directory");
+    EXPECT_TRUE(testing_support::saysReason(
+        platform.boxes().back().text,
+        "The file " + folder + "/no/such/folder/ZQ7SET.CSV could not be written: ",
+        "No such file or directory"))
+        << platform.boxes().back().text;
 }
 
 TEST_F(SaveAndOpen, AFailedReplaceLeavesTheEarlierFileAndSaysWhy) {
     downloadSettingsFile();
-    ::mkdir((folder + "/ZQ7SET.CSV").c_str(), 0755);  // a folder in the file's place
+    fs::create_directory(folder + "/ZQ7SET.CSV");  // a folder in the file's place
     platform.answerNextFolder(folder);
     w->click(IDC_SAVE_FILE);
     ASSERT_EQ(platform.boxes().size(), 2u);
@@ -108,12 +96,11 @@ TEST_F(SaveAndOpen, ReplacingKeepsTheEarlierFilesPermissions) {
     downloadSettingsFile();
     const std::string path = folder + "/ZQ7SET.CSV";
     std::ofstream(path) << "older\n";
-    ::chmod(path.c_str(), 0640);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path, mode);
     platform.answerNextFolder(folder);
     w->click(IDC_SAVE_FILE);
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(fs::status(path).permissions(), mode);
     EXPECT_EQ(fileText(path), kWhole);
 }
 

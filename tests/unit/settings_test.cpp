@@ -1,8 +1,7 @@
 // The Settings window and Save Settings: the delay rule, the clock text and the settings
 // file as pure functions, and both buttons against the simulated units.
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "settings/delay_validation.h"
 #include "settings/settings_file.h"
 #include "unit/panel_fixture.h"
+#include "unit/temp_folder.h"
 
 namespace {
 
@@ -370,18 +370,15 @@ std::string fileText(const std::string& path) {
 
 class SaveSettings : public PanelTest {
   protected:
-    SaveSettings() : PanelTest(kUnits) {
-        char pattern[] = "/tmp/zq-settings-test-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~SaveSettings() override { std::system(("rm -rf " + folder).c_str()); }
+    SaveSettings() : PanelTest(kUnits) {}
     void save(int first, int second = IDNO) {
         platform.answerNextBox(first);
         platform.answerNextBox(second);
         units.clear();
         w->click(IDC_SAVE_SETTINGS);
     }
-    std::string folder;
+    testing_support::TempFolder scratch{"zq-settings-test"};
+    const std::string& folder = scratch.path();
 };
 
 TEST_F(SaveSettings, WithoutAConnectionOnlySaysSo) {
@@ -440,7 +437,7 @@ TEST_F(SaveSettings, AUnitUnpluggedWhileItsRowsAreReadLeavesNoFile) {
     ASSERT_EQ(platform.boxes().size(), 3u);
     EXPECT_EQ(platform.boxes()[2].text,
               "The ZQ700 stopped answering. The file " + folder + "/unit1.csv was not written.");
-    EXPECT_EQ(std::system(("test -z \"$(ls -A " + folder + ")\"").c_str()), 0);
+    EXPECT_TRUE(testing_support::filesIn(folder).empty());
 }
 
 TEST_F(SaveSettings, ACancelledChoiceWritesNothingAndSaysNothing) {
@@ -453,17 +450,17 @@ TEST_F(SaveSettings, ACancelledChoiceWritesNothingAndSaysNothing) {
 
 TEST_F(SaveSettings, AFileThatCannotTakeThePlaceChosenIsToldAndNothingIsLeftBeside) {
     connect();
-    ::mkdir((folder + "/kept.csv").c_str(), 0700);  // a folder where the file would go
+    std::filesystem::create_directory(folder + "/kept.csv");  // a folder where the file would go
     platform.answerNextSaveFile(folder + "/Kept.CSV");
     save(IDNO, IDYES);
     ASSERT_EQ(platform.boxes().size(), 3u);
     EXPECT_EQ(platform.boxes()[2].caption, "Error");
-    EXPECT_EQ(platform.boxes()[2].text,
-              "The file " + folder + "/kept.csv could not be written: Is a directory");
-    struct stat st {};
-    EXPECT_EQ(::stat((folder + "/kept.csv").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(std::system(("test $(ls -A " + folder + " | wc -l) -eq 1").c_str()), 0);
+    EXPECT_TRUE(testing_support::saysReason(
+        platform.boxes()[2].text,
+        "The file " + folder + "/kept.csv could not be written: ", "Is a directory"))
+        << platform.boxes()[2].text;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/kept.csv"));
+    EXPECT_EQ(testing_support::filesIn(folder), std::vector<std::string>{"kept.csv"});
 }
 
 TEST_F(SaveSettings, AMissingFolderIsToldByName) {
@@ -471,9 +468,10 @@ TEST_F(SaveSettings, AMissingFolderIsToldByName) {
     platform.answerNextSaveFile(folder + "/gone/Unit1");
     save(IDNO, IDYES);
     ASSERT_EQ(platform.boxes().size(), 3u);
-    EXPECT_EQ(platform.boxes()[2].text, "The file " + folder +
-                                            "/gone/unit1.csv could not be written: No such file "
-                                            "or directory");
+    EXPECT_TRUE(testing_support::saysReason(
+        platform.boxes()[2].text, "The file " + folder + "/gone/unit1.csv could not be written: ",
+        "No such file or directory"))
+        << platform.boxes()[2].text;
 }
 
 }  // namespace
