@@ -1,4 +1,4 @@
-#include "platform/posix/files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform::posix {
+namespace platform {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::string tempFolder() {
     return dir && *dir ? dir : "/tmp";
 }
 
-}  // namespace platform::posix
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/dialog.h"
-#include "platform/posix/files.h"
+#include "platform/files.h"
 #include "platform/posix/posix_module_loader.h"
 #include "platform/qt/first_paint_report.h"
 #include "platform/qt/qt_window.h"
@@ -114,11 +114,11 @@ std::optional<std::string> QtPlatform::browseForFolder(Dialog* owner, const std:
 }
 
 std::optional<std::string> QtPlatform::createTempFile(const std::string& prefix) {
-    return posix::makeTempFile(QDir::tempPath().toStdString(), prefix);
+    return makeTempFile(QDir::tempPath().toStdString(), prefix);
 }
 
 std::unique_ptr<OutputFile> QtPlatform::createFile(const std::string& path, std::string& error) {
-    return posix::createReplacingFile(path, error);
+    return createReplacingFile(path, error);
 }
 
 void QtPlatform::openWithDesktop(const std::string& path) {

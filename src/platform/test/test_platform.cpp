@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/navigation.h"
-#include "platform/posix/files.h"
+#include "platform/files.h"
 
 namespace platform::test {
 
@@ -547,11 +547,11 @@ std::optional<std::string> TestPlatform::browseForFolder(Dialog*, const std::str
 }
 
 std::optional<std::string> TestPlatform::createTempFile(const std::string& prefix) {
-    return posix::makeTempFile(tempFolder_.empty() ? posix::tempFolder() : tempFolder_, prefix);
+    return makeTempFile(tempFolder_.empty() ? tempFolder() : tempFolder_, prefix);
 }
 
 std::unique_ptr<OutputFile> TestPlatform::createFile(const std::string& path, std::string& error) {
-    return posix::createReplacingFile(path, error);
+    return createReplacingFile(path, error);
 }
 
 void TestPlatform::answerNextBox(int answer) {

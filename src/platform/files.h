@@ -1,5 +1,5 @@
 #pragma once
-// Files the application writes for the operator.
+// Files the application writes for the operator, on the operating system at hand.
 
 #include <memory>
 #include <optional>
@@ -7,16 +7,17 @@
 
 #include "platform/platform.h"
 
-namespace platform::posix {
+namespace platform {
 
 // The file `path` written into a file beside it, which replaces it at commit. A file that
 // is replaced keeps its permissions; a new one gets the usual mode for new files.
 std::unique_ptr<OutputFile> createReplacingFile(const std::string& path, std::string& error);
 
-// Creates a new, empty file with a unique name "<prefix>XXXXXX.TMP" in `folder`; its path.
+// Creates a new, empty file in `folder`, named the prefix, unique characters and ".TMP";
+// its path.
 std::optional<std::string> makeTempFile(const std::string& folder, const std::string& prefix);
 
-// The folder for temporary files: $TMPDIR, else /tmp.
+// The folder for temporary files: $TMPDIR, else /tmp (Windows: the system's).
 std::string tempFolder();
 
-}  // namespace platform::posix
+}  // namespace platform
