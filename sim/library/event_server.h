@@ -2,7 +2,11 @@
 // A local socket on which the simulated units take events, one line each, from the event
 // tool. Each line is answered with "ok" or "error: why". Runs on a thread of its own; the
 // handler must do its own locking.
+// POSIX: a Unix-domain socket at `path`. Windows: a loopback TCP port, written into the file
+// `path` (a ".port" file) for the tool to find; path() then tells "127.0.0.1:PORT".
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,12 +26,22 @@ class EventServer {
 
   private:
     void run();
+#ifdef _WIN32
+    void serve(std::uintptr_t client);
+
+    std::string path_;
+    std::string portFile_;
+    Handler handler_;
+    std::uintptr_t listener_ = ~std::uintptr_t{0};
+    std::atomic<bool> stopping_{false};
+#else
     void serve(int client);
 
     std::string path_;
     Handler handler_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
+#endif
     std::thread thread_;
 };
 

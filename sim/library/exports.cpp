@@ -2,7 +2,11 @@
 // simulated units. Every call checks its arguments, takes the units' lock and lets unit
 // time run before it acts; a refused call returns 0 and writes nothing.
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,15 +16,19 @@
 #include <mutex>
 
 #include "device/ZQ700Comm.h"
-#include "platform/posix/file_version_note.h"
 #include "sim/library/event_server.h"
 #include "sim/library/sim_control.h"
 #include "sim/model/simulation.h"
 #include "sim/scenario/scenario.h"
 
+#ifdef _WIN32
+// The version is the DLL's version resource (exports.rc).
+#define ZQ_EXPORT extern "C" __declspec(dllexport)
+#else
+#include "platform/posix/file_version_note.h"
 ZQ_FILE_VERSION_NOTE(1, 0, 0, 0);
-
 #define ZQ_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -114,9 +122,15 @@ class Library {
         if (setting && *setting) {
             path = setting;
         } else {
+#ifdef _WIN32
+            const char* dir = std::getenv("TEMP");
+            path = std::string(dir && *dir ? dir : ".") + "\\zq700-sim-" +
+                   std::to_string(::_getpid()) + ".port";
+#else
             const char* dir = std::getenv("XDG_RUNTIME_DIR");
             path = std::string(dir && *dir ? dir : "/tmp") + "/zq700-sim-" +
                    std::to_string(::getpid()) + ".sock";
+#endif
         }
         server_ = std::make_unique<EventServer>(path, [this](const std::string& line) {
             std::lock_guard lock(mutex);
@@ -129,7 +143,7 @@ class Library {
             return;
         }
         std::fprintf(stderr, "ZQ700 simulator: %u devices; events: zq700-sim-event --socket %s\n",
-                     unsigned{simulation_->deviceCount()}, path.c_str());
+                     unsigned{simulation_->deviceCount()}, server_->path().c_str());
     }
 
     std::unique_ptr<Clock> clock_;

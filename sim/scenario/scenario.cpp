@@ -1,8 +1,13 @@
 #include "sim/scenario/scenario.h"
 
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <yaml-cpp/yaml.h>
 
 #include <cerrno>
@@ -230,6 +235,24 @@ ScenarioResult parseScenario(const std::string& text, const std::string& fileNam
     }
 }
 
+#ifdef _WIN32
+ScenarioResult loadScenarioFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) return ScenarioError{path, 0, "cannot be read: " + error.message()};
+    if (!fs::is_regular_file(status)) return ScenarioError{path, 0, "is not a regular file"};
+    if (fs::file_size(path, error) > kLargestScenarioFile)
+        return ScenarioError{path, 0, "is larger than 1 MiB"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ScenarioError{path, 0, "cannot be read"};
+    std::string text(kLargestScenarioFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestScenarioFile) return ScenarioError{path, 0, "is larger than 1 MiB"};
+    return parseScenario(text, path);
+}
+#else
 ScenarioResult loadScenarioFile(const std::string& path) {
     const auto unreadable = [&](int error) {
         return ScenarioError{path, 0, std::string("cannot be read: ") + std::strerror(error)};
@@ -269,5 +292,6 @@ ScenarioResult loadScenarioFile(const std::string& path) {
     ::close(fd);
     return parseScenario(text, path);
 }
+#endif
 
 }  // namespace sim
