@@ -41,8 +41,14 @@ constexpr std::size_t kLongestName = 255;
 std::time_t unitClockStart() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    ::localtime_s(&local, &now);
+    const std::time_t offset = ::_mkgmtime(&local) - now;
+#else
     localtime_r(&now, &local);
-    return now + local.tm_gmtoff - 137;
+    const std::time_t offset = local.tm_gmtoff;
+#endif
+    return now + offset - 137;
 }
 
 class Library {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 namespace sim {
@@ -11,10 +12,31 @@ namespace {
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// The calendar fields of a count of seconds since 1970, counted as UTC.
 std::tm calendarOf(std::time_t t) {
+    using namespace std::chrono;
+    const sys_seconds at{seconds{t}};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss time{at - day};
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    tm.tm_year = int{date.year()} - 1900;
+    tm.tm_mon = static_cast<int>(unsigned{date.month()}) - 1;
+    tm.tm_mday = static_cast<int>(unsigned{date.day()});
+    tm.tm_hour = static_cast<int>(time.hours().count());
+    tm.tm_min = static_cast<int>(time.minutes().count());
+    tm.tm_sec = static_cast<int>(time.seconds().count());
+    tm.tm_wday = static_cast<int>(weekday{day}.c_encoding());
     return tm;
+}
+
+// The seconds since 1970 of calendar fields counted as UTC.
+std::time_t secondsOf(const std::tm& tm) {
+    using namespace std::chrono;
+    const sys_days day = year{tm.tm_year + 1900} / month(tm.tm_mon + 1) / tm.tm_mday;
+    return (day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec})
+        .time_since_epoch()
+        .count();
 }
 
 bool isLeap(int year) {
@@ -98,7 +120,7 @@ std::optional<std::time_t> parseClock(std::string_view text) {
     tm.tm_mday = *day;
     tm.tm_hour = *hour;
     tm.tm_min = *minute;
-    return timegm(&tm);
+    return secondsOf(tm);
 }
 
 }  // namespace sim

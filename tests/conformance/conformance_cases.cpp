@@ -1,14 +1,13 @@
 // The dialog platform layer's behaviour that the application relies on, for each backend.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 
 #include "conformance/driver.h"
 #include "platform/navigation.h"
+#include "unit/temp_folder.h"
 
 namespace conformance {
 namespace {
@@ -488,9 +487,8 @@ TEST_F(ComboConformance, ADropDownComboTellsWhenItsListClosesAndNotForKeysWhileC
 }
 
 TEST_F(ComboConformance, TheSaveFileChooserHasItsTitleOneTypeAndNoReplaceQuestion) {
-    char pattern[] = "/tmp/zq-conformance-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string existing = std::string(pattern) + "/unit1.csv";
+    const testing_support::TempFolder folder("zq-conformance");
+    const std::string existing = folder.path() + "/unit1.csv";
     std::ofstream(existing) << "earlier";
     driver->whenSaveFileDialogOpens(existing);
     const auto chosen =
@@ -500,7 +498,6 @@ TEST_F(ComboConformance, TheSaveFileChooserHasItsTitleOneTypeAndNoReplaceQuestio
     EXPECT_EQ(seen.title, "Save File As");
     EXPECT_EQ(seen.types, std::vector<std::string>{"CSV (Comma delimited)(*.csv)"});
     EXPECT_FALSE(seen.asksBeforeReplacing);
-    std::system(("rm -rf " + std::string(pattern)).c_str());
 }
 
 }  // namespace

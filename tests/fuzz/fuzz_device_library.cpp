@@ -4,10 +4,8 @@
 // range, floats NaN, status words random); results too. The panel must neither crash nor
 // leave a window of its own open, whatever comes.
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,6 +19,7 @@
 #include "platform/test/test_platform.h"
 #include "res/resource.h"
 #include "unit/fake_module_loader.h"
+#include "unit/temp_folder.h"
 
 namespace {
 
@@ -72,19 +71,14 @@ ZQ700_ENTRY_POINTS(ZQ700_NAME)
 #undef ZQ700_NAME
 
 const std::string& scratchFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/zq-fuzz-XXXXXX";
-        return std::string(::mkdtemp(pattern));
-    }();
-    return folder;
+    static const testing_support::TempFolder folder("zq-fuzz");
+    return folder.path();
 }
 
 void emptyScratchFolder() {
-    if (DIR* dir = ::opendir(scratchFolder().c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.') ::unlink((scratchFolder() + "/" + e->d_name).c_str());
-        ::closedir(dir);
-    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
 }
 
 // One step of the operator's session, chosen by the bytes.

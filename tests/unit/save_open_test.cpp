@@ -1,3 +1,4 @@
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -93,6 +94,9 @@ TEST_F(SaveAndOpen, AFailedReplaceLeavesTheEarlierFileAndSaysWhy) {
 }
 
 TEST_F(SaveAndOpen, ReplacingKeepsTheEarlierFilesPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a replaced file's access rights in its ACL, not in mode bits";
+#endif
     downloadSettingsFile();
     const std::string path = folder + "/ZQ7SET.CSV";
     std::ofstream(path) << "older\n";
@@ -126,9 +130,11 @@ TEST_F(SaveAndOpen, OpenWritesATemporaryCsvAndHandsItToTheDesktop) {
     const auto names = filesIn(folder);
     ASSERT_EQ(names.size(), 2u);  // the reserved empty name, and the CSV file beside it
     EXPECT_EQ(names[0].rfind("ZQ7", 0), 0u);
-    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".TMP");
+    std::string extension = names[0].substr(names[0].size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(extension, ".TMP");  // the system's own case on Windows
     EXPECT_EQ(names[1], names[0] + ".CSV");
-    EXPECT_EQ(opened, folder + "/" + names[1]);
+    EXPECT_EQ(fs::path(opened).generic_string(), folder + "/" + names[1]);
 }
 
 TEST_F(SaveAndOpen, AfterADisconnectionThereIsNothingDownloaded) {
@@ -177,7 +183,7 @@ class UnitGoneDuringCopy : public SaveAndOpen {
 TEST_F(UnitGoneDuringCopy, APartialCopyLeavesTheEarlierFileAndSaysWhereTheUnitStopped) {
     downloadSettingsFile();
     const std::string path = folder + "/ZQ7SET.CSV";
-    std::ofstream(path) << kWhole;  // a complete earlier copy
+    std::ofstream(path, std::ios::binary) << kWhole;  // a complete earlier copy
     CardHooks::unplugAtLine = 1;
     platform.answerNextFolder(folder);
     w->click(IDC_SAVE_FILE);

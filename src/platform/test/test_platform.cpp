@@ -1,9 +1,10 @@
 #include "platform/test/test_platform.h"
 
 #include <algorithm>
+#include <chrono>
 
-#include "platform/navigation.h"
 #include "platform/files.h"
+#include "platform/navigation.h"
 
 namespace platform::test {
 
@@ -612,10 +613,22 @@ std::optional<std::string> TestPlatform::chooseSaveFile(const std::string& title
 }
 
 std::tm TestPlatform::localTime() {
-    std::tm start = localTimeAtStart_;
-    const std::time_t at = ::timegm(&start) + static_cast<std::time_t>(now_ / 1000);
+    using namespace std::chrono;
+    const std::tm& s = localTimeAtStart_;
+    const sys_days day = year{s.tm_year + 1900} / month(s.tm_mon + 1) / s.tm_mday;
+    const sys_seconds at = day + hours{s.tm_hour} + minutes{s.tm_min} + seconds{s.tm_sec} +
+                           duration_cast<seconds>(milliseconds{now_});
+    const sys_days atDay = floor<days>(at);
+    const year_month_day date{atDay};
+    const hh_mm_ss time{at - atDay};
     std::tm local{};
-    ::gmtime_r(&at, &local);
+    local.tm_year = int{date.year()} - 1900;
+    local.tm_mon = static_cast<int>(unsigned{date.month()}) - 1;
+    local.tm_mday = static_cast<int>(unsigned{date.day()});
+    local.tm_hour = static_cast<int>(time.hours().count());
+    local.tm_min = static_cast<int>(time.minutes().count());
+    local.tm_sec = static_cast<int>(time.seconds().count());
+    local.tm_wday = static_cast<int>(weekday{atDay}.c_encoding());
     return local;
 }
 

@@ -39,8 +39,13 @@ class ReplacingFile final : public OutputFile {
         ::CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
         if (!ok) return false;
-        // ReplaceFile keeps the replaced file's attributes and access rights.
-        if (::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES)
+        // ReplaceFile keeps the replaced file's attributes and access rights. A folder in
+        // the file's place is not replaced.
+        const DWORD existing = ::GetFileAttributesW(target_.c_str());
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            ok = failed();
+        } else if (existing != INVALID_FILE_ATTRIBUTES)
             ok = ::ReplaceFileW(target_.c_str(), beside_.c_str(), nullptr,
                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
                  failed();

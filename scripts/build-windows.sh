@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows folder with mingw-w64: zq-control-panel.exe, the simulated units'
+# ZQ700Comm.dll and zq700-sim-event.exe side by side in build/windows/bin/, the tests beside
+# them, and build/windows/zq-control-panel-windows.zip of the program's folder.
+# yaml-cpp (for the simulated units' scenarios) is built from Debian's source package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
+
+deps=build/windows-deps
+if [ ! -f "$deps/prefix/lib/libyaml-cpp.a" ]; then
+    mkdir -p "$deps/source"
+    (cd "$deps/source" && apt-get source --download-only yaml-cpp >/dev/null 2>&1 &&
+        tar xf yaml-cpp_*.orig.tar.*)
+    source_dir=$(find "$deps/source" -maxdepth 1 -type d -name 'yaml-cpp-*' | head -1)
+    cmake -S "$source_dir" -B "$deps/yaml-cpp" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF \
+        -DYAML_BUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$PWD/$deps/prefix" >/dev/null
+    cmake --build "$deps/yaml-cpp" -j2 >/dev/null
+    cmake --install "$deps/yaml-cpp" >/dev/null
+fi
+
+cmake --preset windows
+cmake --build --preset windows -j2
+folder=build/windows/zq-control-panel
+rm -rf "$folder" build/windows/zq-control-panel-windows.zip
+mkdir -p "$folder"
+for file in zq-control-panel.exe ZQ700Comm.dll zq700-sim-event.exe; do
+    [ -f "build/windows/bin/$file" ] && cp "build/windows/bin/$file" "$folder/"
+done
+(cd build/windows && zip -qr zq-control-panel-windows.zip zq-control-panel)
+echo "build/windows/zq-control-panel-windows.zip: $(ls "$folder" | tr '\n' ' ')"
