@@ -20,3 +20,11 @@ zq_warnings(conformance_test_backend)
 add_test(NAME conformance_test_backend COMMAND conformance_test_backend)
 
 add_subdirectory(fuzz)
+
+# The conformance suite on the Win32 backend, in real windows (Wine on a virtual display).
+add_executable(conformance_win32 conformance/conformance_cases.cpp conformance/win32_driver.cpp)
+target_include_directories(conformance_win32 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(conformance_win32 PRIVATE zq_platform_win32 GTest::gtest)
+set_target_properties(conformance_win32 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
+zq_warnings(conformance_win32)
+add_test(NAME conformance_win32 COMMAND conformance_win32)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -493,7 +494,8 @@ TEST_F(ComboConformance, TheSaveFileChooserHasItsTitleOneTypeAndNoReplaceQuestio
     driver->whenSaveFileDialogOpens(existing);
     const auto chosen =
         driver->platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
-    EXPECT_EQ(chosen, std::optional<std::string>(existing));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(std::filesystem::path(*chosen), std::filesystem::path(existing));  // either slash
     const Driver::SaveFileDialogSeen seen = driver->lastSaveFileDialog();
     EXPECT_EQ(seen.title, "Save File As");
     EXPECT_EQ(seen.types, std::vector<std::string>{"CSV (Comma delimited)(*.csv)"});

@@ -1,0 +1,24 @@
+#pragma once
+// A dialog template as the Windows dialog manager reads it (DLGTEMPLATEEX with its
+// DLGITEMTEMPLATEEX items), built in memory from the layer's template: the system then makes
+// the window and its controls at their dialog-unit places, in tab order, with the dialog font.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dialog_template.h"
+
+namespace platform::win32 {
+
+// The template's bytes, DWORD-aligned as the dialog manager wants them.
+std::vector<std::uint32_t> buildDialogResource(const DialogTemplate& dialogTemplate);
+
+// The window class and styles of one control kind, as the resource gives them.
+struct ControlClass {
+    const wchar_t* className;
+    unsigned long style;
+    unsigned long exStyle;
+};
+ControlClass controlClass(const ControlTemplate& control);
+
+}  // namespace platform::win32
