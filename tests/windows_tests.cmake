@@ -28,3 +28,45 @@ target_link_libraries(conformance_win32 PRIVATE zq_platform_win32 GTest::gtest)
 set_target_properties(conformance_win32 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
 zq_warnings(conformance_win32)
 add_test(NAME conformance_win32 COMMAND conformance_win32)
+
+# --- The Windows loader against DLLs of its own, each a ZQ700Comm.dll in a folder of its own.
+set(ZQ_WIN_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
+add_library(fixture_dependency SHARED fixtures/fixture_dependency.c)
+set_target_properties(fixture_dependency PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${ZQ_WIN_FIXTURES}/dependency-not-on-any-path)
+function(zq_win_fixture name)
+  cmake_parse_arguments(F "NO_VERSION" "" "DEFINES" ${ARGN})
+  add_library(fixture_${name} SHARED fixtures/fixture_library.c)
+  if(NOT F_NO_VERSION)
+    target_sources(fixture_${name} PRIVATE fixtures/fixture_version.rc)
+  endif()
+  target_include_directories(fixture_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(fixture_${name} PRIVATE ${F_DEFINES})
+  set_target_properties(fixture_${name} PROPERTIES PREFIX "" OUTPUT_NAME ZQ700Comm
+    RUNTIME_OUTPUT_DIRECTORY ${ZQ_WIN_FIXTURES}/${name}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixture-import-libraries/${name})
+  set(ZQ_WIN_FIXTURE_TARGETS ${ZQ_WIN_FIXTURE_TARGETS} fixture_${name} PARENT_SCOPE)
+endfunction()
+zq_win_fixture(v1_0 DEFINES FIXTURE_MAJOR=1 FIXTURE_MINOR=0)
+zq_win_fixture(v7_0 DEFINES FIXTURE_MAJOR=7 FIXTURE_MINOR=0)
+zq_win_fixture(v0_9 DEFINES FIXTURE_MAJOR=0 FIXTURE_MINOR=9)
+zq_win_fixture(no_version NO_VERSION)
+zq_win_fixture(missing_export DEFINES FIXTURE_MAJOR=1 FIXTURE_MINOR=0 FIXTURE_OMIT_LAST)
+zq_win_fixture(needs_missing_library DEFINES FIXTURE_MAJOR=1 FIXTURE_MINOR=0 FIXTURE_NEEDS_DEP)
+target_link_libraries(fixture_needs_missing_library PRIVATE fixture_dependency)
+set(ZQ_WIN_OTHER_MACHINE ${ZQ_WIN_FIXTURES}/other_machine/ZQ700Comm.dll)
+add_custom_command(OUTPUT ${ZQ_WIN_OTHER_MACHINE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_WIN_FIXTURES}/other_machine
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:fixture_v1_0> ${ZQ_WIN_OTHER_MACHINE}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/mark_other_pe_machine.sh ${ZQ_WIN_OTHER_MACHINE}
+  DEPENDS fixture_v1_0 fixtures/mark_other_pe_machine.sh)
+add_custom_target(fixture_other_machine ALL DEPENDS ${ZQ_WIN_OTHER_MACHINE})
+file(MAKE_DIRECTORY ${ZQ_WIN_FIXTURES}/empty)
+
+add_executable(windows_loader_tests unit/windows_loader_test.cpp)
+target_compile_definitions(windows_loader_tests PRIVATE ZQ_FIXTURE_DIR="${ZQ_WIN_FIXTURES}")
+target_link_libraries(windows_loader_tests PRIVATE zq_system GTest::gtest_main)
+set_target_properties(windows_loader_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
+add_dependencies(windows_loader_tests ${ZQ_WIN_FIXTURE_TARGETS} fixture_other_machine)
+zq_warnings(windows_loader_tests)
+add_test(NAME windows_loader_tests COMMAND windows_loader_tests)

@@ -6,15 +6,19 @@
 
 namespace platform::windows {
 
+std::wstring WindowsModuleLoader::file(const std::string& name) const {
+    return folder_.empty() ? wide(name) : wide(folder_ + "\\" + name);
+}
+
 std::uint32_t WindowsModuleLoader::versionInfoSize(const std::string& name) {
     DWORD ignored = 0;
-    return ::GetFileVersionInfoSizeW(wide(name).c_str(), &ignored);
+    return ::GetFileVersionInfoSizeW(file(name).c_str(), &ignored);
 }
 
 std::vector<std::uint8_t> WindowsModuleLoader::versionInfo(const std::string& name,
                                                            std::uint32_t size) {
     std::vector<std::uint8_t> info(size);
-    if (size == 0 || !::GetFileVersionInfoW(wide(name).c_str(), 0, size, info.data())) return {};
+    if (size == 0 || !::GetFileVersionInfoW(file(name).c_str(), 0, size, info.data())) return {};
     return info;
 }
 
@@ -28,7 +32,9 @@ std::span<const std::uint8_t> WindowsModuleLoader::rootBlock(
 }
 
 ModuleHandle WindowsModuleLoader::load(const std::string& name, long& error) {
-    HMODULE module = ::LoadLibraryW(wide(name).c_str());
+    HMODULE module = folder_.empty() ? ::LoadLibraryW(file(name).c_str())
+                                     : ::LoadLibraryExW(file(name).c_str(), nullptr,
+                                                        LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) error = static_cast<long>(::GetLastError());
     return reinterpret_cast<ModuleHandle>(module);
 }
