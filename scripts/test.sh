@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless.
 # With an argument, uses that configure preset (default: "default"; "asan" for the sanitizer build).
-# The default build also builds the Debian packages and checks them. (The Windows build and
-# its Wine runs: scripts/test-windows.sh.)
+# The default build also builds the Debian packages and checks them, and cross-builds the
+# Windows folder and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -13,4 +13,5 @@ ctest --preset "$preset"
 if [ "$preset" = default ]; then
     scripts/package.sh
     scripts/check-packages.sh
+    scripts/test-windows.sh
 fi

@@ -70,3 +70,12 @@ set_target_properties(windows_loader_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 add_dependencies(windows_loader_tests ${ZQ_WIN_FIXTURE_TARGETS} fixture_other_machine)
 zq_warnings(windows_loader_tests)
 add_test(NAME windows_loader_tests COMMAND windows_loader_tests)
+
+# The real program under Wine, against the simulated units' DLL beside it.
+add_executable(windows_smoke e2e/windows_smoke.cpp ${ZQ_APP_OBJECT})
+target_compile_definitions(windows_smoke PRIVATE ZQ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+target_link_libraries(windows_smoke PRIVATE zq_system zq_platform_win32 gdiplus)
+set_target_properties(windows_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
+add_dependencies(windows_smoke ZQ700Comm)
+zq_warnings(windows_smoke)
+add_test(NAME windows_smoke COMMAND windows_smoke)
