@@ -64,6 +64,7 @@ add_custom_target(fixture_other_machine ALL DEPENDS ${ZQ_WIN_OTHER_MACHINE})
 file(MAKE_DIRECTORY ${ZQ_WIN_FIXTURES}/empty)
 
 add_executable(windows_loader_tests unit/windows_loader_test.cpp)
+target_include_directories(windows_loader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(windows_loader_tests PRIVATE ZQ_FIXTURE_DIR="${ZQ_WIN_FIXTURES}")
 target_link_libraries(windows_loader_tests PRIVATE zq_system GTest::gtest_main)
 set_target_properties(windows_loader_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})

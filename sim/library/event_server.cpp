@@ -11,10 +11,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "sim/library/event_lines.h"
+
 namespace sim {
 
 namespace {
-constexpr std::size_t kLongestLine = 1024;
 constexpr int kClientTimeoutMs = 2000;
 
 // Interrupted or terminated, the program would leave its socket behind: the server removes
@@ -126,15 +127,9 @@ void EventServer::serve(int client) {
         const ssize_t n = ::read(client, buffer, sizeof buffer);
         if (n <= 0) return;
         pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const std::string why = handler_(line);
-            const std::string reply = why.empty() ? "ok\n" : "error: " + why + "\n";
-            if (::send(client, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) return;
-        }
-        if (pending.size() > kLongestLine) return;
+        const std::string answers = answerEventLines(pending, handler_);
+        if (::send(client, answers.data(), answers.size(), MSG_NOSIGNAL) < 0) return;
+        if (pending.size() > kLongestEventLine) return;
     }
 }
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sim/library/event_lines.h"
 #include "sim/library/event_server.h"
 
 namespace sim {
 
 namespace {
-constexpr std::size_t kLongestLine = 1024;
 constexpr int kPollMs = 200;
 constexpr int kClientTimeoutMs = 2000;
 
@@ -90,15 +90,9 @@ void EventServer::serve(std::uintptr_t socket) {
         const int n = ::recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) return;
         pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const std::string why = handler_(line);
-            const std::string reply = why.empty() ? "ok\n" : "error: " + why + "\n";
-            if (::send(client, reply.data(), static_cast<int>(reply.size()), 0) < 0) return;
-        }
-        if (pending.size() > kLongestLine) return;
+        const std::string answers = answerEventLines(pending, handler_);
+        if (::send(client, answers.data(), static_cast<int>(answers.size()), 0) < 0) return;
+        if (pending.size() > kLongestEventLine) return;
     }
 }
 

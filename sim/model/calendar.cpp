@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
+
+#include "platform/utc_calendar.h"
 
 namespace sim {
 
@@ -11,33 +12,6 @@ namespace {
 
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The calendar fields of a count of seconds since 1970, counted as UTC.
-std::tm calendarOf(std::time_t t) {
-    using namespace std::chrono;
-    const sys_seconds at{seconds{t}};
-    const sys_days day = floor<days>(at);
-    const year_month_day date{day};
-    const hh_mm_ss time{at - day};
-    std::tm tm{};
-    tm.tm_year = int{date.year()} - 1900;
-    tm.tm_mon = static_cast<int>(unsigned{date.month()}) - 1;
-    tm.tm_mday = static_cast<int>(unsigned{date.day()});
-    tm.tm_hour = static_cast<int>(time.hours().count());
-    tm.tm_min = static_cast<int>(time.minutes().count());
-    tm.tm_sec = static_cast<int>(time.seconds().count());
-    tm.tm_wday = static_cast<int>(weekday{day}.c_encoding());
-    return tm;
-}
-
-// The seconds since 1970 of calendar fields counted as UTC.
-std::time_t secondsOf(const std::tm& tm) {
-    using namespace std::chrono;
-    const sys_days day = year{tm.tm_year + 1900} / month(tm.tm_mon + 1) / tm.tm_mday;
-    return (day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec})
-        .time_since_epoch()
-        .count();
-}
 
 bool isLeap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -70,7 +44,7 @@ bool expect(std::string_view text, std::size_t& at, char c) {
 }  // namespace
 
 std::string formatClock(std::time_t t) {
-    const std::tm tm = calendarOf(t);
+    const std::tm tm = platform::utcCalendar(t);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s %02d, %04d %02d:%02d", kMonths[tm.tm_mon], tm.tm_mday,
                   tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
@@ -78,7 +52,7 @@ std::string formatClock(std::time_t t) {
 }
 
 std::string formatDate(std::time_t t) {
-    const std::tm tm = calendarOf(t);
+    const std::tm tm = platform::utcCalendar(t);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday);
@@ -86,7 +60,7 @@ std::string formatDate(std::time_t t) {
 }
 
 std::string formatTime(std::time_t t) {
-    const std::tm tm = calendarOf(t);
+    const std::tm tm = platform::utcCalendar(t);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buffer;
@@ -120,7 +94,7 @@ std::optional<std::time_t> parseClock(std::string_view text) {
     tm.tm_mday = *day;
     tm.tm_hour = *hour;
     tm.tm_min = *minute;
-    return secondsOf(tm);
+    return static_cast<std::time_t>(platform::utcSeconds(tm));
 }
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "platform/icon_image.h"
 #include "platform/tool_tip.h"
+#include "rampline/rampline_row.h"
 #include "res/resource.h"
 
 namespace app {
@@ -132,6 +133,14 @@ class CZQControlPanelDlg : public platform::Dialog {
     bool writeUnitFile(const std::string& path);
     // Says so when no file has been downloaded.
     bool somethingDownloaded();
+    // The "Error" message of a file that could not be written, with the system's reason.
+    void reportUnwritten(const std::string& path, const std::string& reason);
+    // Whether the panel is still connected to the unit at `device`: the polling goes on while
+    // a window or a question is open and may have found the unit gone meanwhile.
+    bool stillConnectedTo(std::uint16_t device) const { return connected && deviceIndex == device; }
+    // Row `row` (1 to 32) of the unit's Rampline program; a field the library does not fill
+    // stays 0.
+    rampline::RamplineRow readRamplineRow(int row);
     // The serial number the unit list holds for the connected unit; 0 when none.
     std::uint16_t connectedSerial() const;
     // Writes the local settings file, the file's path chosen by the operator.

@@ -41,7 +41,7 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
     // costs no copy.
     std::unique_ptr<platform::OutputFile> file = platform().createFile(path, reason);
     if (!file) {
-        showMessage("The file " + path + " could not be written: " + reason, "Error");
+        reportUnwritten(path, reason);
         return false;
     }
     bool written = false;
@@ -57,8 +57,12 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
         return false;
     }
     if (written && file->commit()) return true;
-    showMessage("The file " + path + " could not be written: " + file->error(), "Error");
+    reportUnwritten(path, file->error());
     return false;
+}
+
+void CZQControlPanelDlg::reportUnwritten(const std::string& path, const std::string& reason) {
+    showMessage("The file " + path + " could not be written: " + reason, "Error");
 }
 
 bool CZQControlPanelDlg::somethingDownloaded() {

@@ -6,6 +6,13 @@
 
 namespace app {
 
+rampline::RamplineRow CZQControlPanelDlg::readRamplineRow(int row) {
+    rampline::RamplineRow r;
+    library.GetRLRow(deviceIndex, static_cast<std::uint8_t>(row), &r.head, &r.expTime, &r.intensity,
+                     &r.dwell, &r.source, &r.repeat, &r.calibration);
+    return r;
+}
+
 void CZQControlPanelDlg::OnRampline() {
     rampline::CRampline editor(platform());
     if (!connected) {
@@ -13,12 +20,7 @@ void CZQControlPanelDlg::OnRampline() {
         return;
     }
     const std::uint16_t device = deviceIndex;
-    for (int i = 0; i < rampline::kRows; ++i) {
-        rampline::RamplineRow& r = editor.program.slots[i].row;
-        r = {};  // a field the library does not fill stays empty
-        library.GetRLRow(device, static_cast<std::uint8_t>(i + 1), &r.head, &r.expTime,
-                         &r.intensity, &r.dwell, &r.source, &r.repeat, &r.calibration);
-    }
+    for (int i = 0; i < rampline::kRows; ++i) editor.program.slots[i].row = readRamplineRow(i + 1);
     for (int h = 0; h < res::kHeads; ++h) {
         editor.limits.minPercent[h] = minIntensity[h];
         editor.limits.maxIrradiance[h] = maxIrradiance[h];
@@ -27,7 +29,7 @@ void CZQControlPanelDlg::OnRampline() {
     if (editor.DoModal() != platform::IDOK) return;
     // The polling goes on while the editor is open and may have found the unit gone: its
     // rows are not written to whichever unit the device index names now.
-    if (!connected || deviceIndex != device) return;
+    if (!stillConnectedTo(device)) return;
     for (int i : rampline::SlotsToWrite(editor.program)) {
         const rampline::RamplineRow& r = editor.program.slots[i].row;
         library.SetRLRow(device, static_cast<std::uint8_t>(i + 1), r.head, r.expTime, r.intensity,

@@ -29,15 +29,14 @@ void CZQControlPanelDlg::OnSaveSettings() {
     // The polling goes on while a question is open and may find the unit gone: nothing is
     // then saved to whichever unit the device index names.
     const std::uint16_t device = deviceIndex;
-    const auto stillConnected = [&] { return connected && deviceIndex == device; };
     if (platform().messageBox(this, "Do you want to save settings to the ZQ70X?", kCaption,
                               MessageBoxButtons::YesNo) == platform::IDYES) {
-        if (stillConnected()) library.SaveSettings(device);
+        if (stillConnectedTo(device)) library.SaveSettings(device);
         return;
     }
     if (platform().messageBox(this, "Do you want to save settings to a local settings file?",
                               kCaption, MessageBoxButtons::YesNo) != platform::IDYES ||
-        !stillConnected())
+        !stillConnectedTo(device))
         return;
     writeSettingsFile();
 }
@@ -56,7 +55,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
     const std::string path =
         settings::SettingsFilePath(*chosen, platform().fileNamesCaseSensitive());
     // The dialog has no owner: the polling went on, and may have found the unit gone.
-    if (!connected || deviceIndex != device) {
+    if (!stillConnectedTo(device)) {
         showMessage("The ZQ700 is no longer connected. The file " + path + " was not written.",
                     "Error");
         return;
@@ -65,7 +64,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
     std::string reason;
     std::unique_ptr<platform::OutputFile> file = platform().createFile(path, reason);
     if (!file) {
-        showMessage("The file " + path + " could not be written: " + reason, "Error");
+        reportUnwritten(path, reason);
         return;
     }
     v.serial = connectedSerial();
@@ -75,11 +74,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
     v.countMode = countMode;
     {
         platform::BusyCursor busy(platform());
-        for (int i = 0; i < rampline::kRows; ++i) {
-            rampline::RamplineRow& r = v.rows[i];
-            library.GetRLRow(device, static_cast<std::uint8_t>(i + 1), &r.head, &r.expTime,
-                             &r.intensity, &r.dwell, &r.source, &r.repeat, &r.calibration);
-        }
+        for (int i = 0; i < rampline::kRows; ++i) v.rows[i] = readRamplineRow(i + 1);
     }
     // A unit unplugged while its rows were read leaves them empty: such a file would look
     // complete and hold a program the unit does not have.
@@ -88,7 +83,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
         return;
     }
     if (file->write(settings::SettingsFileBytes(v)) && file->commit()) return;
-    showMessage("The file " + path + " could not be written: " + file->error(), "Error");
+    reportUnwritten(path, file->error());
 }
 
 }  // namespace app

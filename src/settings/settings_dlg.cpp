@@ -67,8 +67,7 @@ bool CSettings::OnInitDialog() {
     std::snprintf(text, sizeof text, "%d", plcDelay);
     w.setText(IDC_PLC_DELAY, text);
 
-    headAssociationRead_ = softwareVersion >= kHeadAssociationFromVersion;
-    if (headAssociationRead_) {
+    if (hasHeadAssociation()) {
         std::uint8_t association = 0;
         GetHeadAss(deviceIndex, &association);
         headAssociation = association;
@@ -116,22 +115,26 @@ void CSettings::showError(const char* text) {
     platform().messageBox(this, text, "Error", platform::MessageBoxButtons::Ok);
 }
 
+bool CSettings::hasHeadAssociation() const {
+    return softwareVersion >= kHeadAssociationFromVersion;
+}
+
+template <typename T>
+void CSettings::writeSetting(int (*set)(std::uint16_t, T), int (*get)(std::uint16_t, T*), T value,
+                             const char* failure) {
+    if (set(deviceIndex, value) != 0) return;
+    // A set the unit refused is read back; only a different value that it reports is told.
+    T back{};
+    if (get(deviceIndex, &back) != 0 && back != value) showError(failure);
+}
+
 void CSettings::OnOK() {
-    if (plcLogicRead_ && SetPLCLogic(deviceIndex, plcLogic) == 0) {
-        std::uint8_t back = 0;
-        if (GetPLCLogic(deviceIndex, &back) != 0 && back != plcLogic)
-            showError("Error Setting PLC Logic Levels!");
-    }
-    if (SetPLCDelay(deviceIndex, plcDelay) == 0) {
-        std::int16_t back = 0;
-        if (GetPLCDelay(deviceIndex, &back) != 0 && back != plcDelay)
-            showError("Error Setting PLC Delay Time!");
-    }
-    if (headAssociationRead_ && SetHeadAss(deviceIndex, headAssociation) == 0) {
-        std::uint8_t back = 0;
-        if (GetHeadAss(deviceIndex, &back) != 0 && back != headAssociation)
-            showError("Error Setting PLC Head Association!");
-    }
+    if (plcLogicRead_)
+        writeSetting(SetPLCLogic, GetPLCLogic, plcLogic, "Error Setting PLC Logic Levels!");
+    writeSetting(SetPLCDelay, GetPLCDelay, plcDelay, "Error Setting PLC Delay Time!");
+    if (hasHeadAssociation())
+        writeSetting(SetHeadAss, GetHeadAss, headAssociation,
+                     "Error Setting PLC Head Association!");
     Dialog::OnOK();
 }
 

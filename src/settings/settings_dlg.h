@@ -46,10 +46,15 @@ class CSettings : public platform::Dialog {
     void OnSetSystemTime();
     void OnDelayKillFocus();
     void showError(const char* text);
-    // Whether the unit's value of a setting was read when the window opened: a setting
-    // that was not is not written either.
+    // Units of software above version 100 have a PLC head association.
+    bool hasHeadAssociation() const;
+    // Writes one setting, reading it back when the unit refuses it.
+    template <typename T>
+    void writeSetting(int (*set)(std::uint16_t, T), int (*get)(std::uint16_t, T*), T value,
+                      const char* failure);
+    // Whether the unit's PLC logic was read when the window opened: a setting that was not
+    // read is not written either.
     bool plcLogicRead_ = false;
-    bool headAssociationRead_ = false;
 };
 
 }  // namespace settings

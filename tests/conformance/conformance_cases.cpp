@@ -267,6 +267,20 @@ TEST_F(Conformance, ALogicalFontHeightIsTheCharacterCellHeight) {
     EXPECT_GE(cell, 37);
 }
 
+TEST_F(Conformance, TheBusyCursorShowsUntilItsLastRequestEnds) {
+    EXPECT_FALSE(driver->busyCursorShown());
+    {
+        const BusyCursor copy(driver->platform());
+        EXPECT_TRUE(driver->busyCursorShown());
+        {
+            const BusyCursor download(driver->platform());
+            EXPECT_TRUE(driver->busyCursorShown());
+        }
+        EXPECT_TRUE(driver->busyCursorShown());  // the outer request still holds
+    }
+    EXPECT_FALSE(driver->busyCursorShown());
+}
+
 TEST_F(Conformance, TrackbarsTellWhenReleasedAfterADragAndAfterAGrooveClick) {
     ui().setTrackbarRange(kTrackbar, 0, 100);
     ui().setTrackbarPosition(kTrackbar, 0);

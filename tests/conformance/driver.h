@@ -66,6 +66,8 @@ class Driver {
     virtual bool boxIsAboveEveryWindow() = 0;
     // A multi-line edit holding a line far wider than itself wraps it (or scrolls instead).
     virtual bool wrapsLongLines(platform::Dialog& dialog, int id) = 0;
+    // The busy cursor shows over the program's windows.
+    virtual bool busyCursorShown() = 0;
     // The height of the character cell (ascent and descent) of the control's font, in pixels.
     virtual int fontCellHeight(platform::Dialog& dialog, int id) = 0;
 };

@@ -222,6 +222,10 @@ class QtDriver final : public Driver {
         return edit->lineWrapMode() != QPlainTextEdit::NoWrap ||
                edit->horizontalScrollBar()->maximum() == 0;
     }
+    bool busyCursorShown() override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    }
     int fontCellHeight(platform::Dialog& d, int id) override {
         return QFontMetrics(control(d, id)->font()).height();
     }

@@ -93,6 +93,7 @@ class TestBackendDriver final : public Driver {
         const platform::ControlTemplate* c = d.dialogTemplate().control(id);
         return c && !(c->styles & platform::kAutoHScroll);
     }
+    bool busyCursorShown() override { return platform_.busyCursor(); }
     int fontCellHeight(platform::Dialog& d, int id) override { return w(d).font(id).height; }
 
   private:

@@ -335,6 +335,7 @@ class Win32Driver final : public Driver {
         pump();
         return ::SendMessageW(edit, EM_GETLINECOUNT, 0, 0) > 1;
     }
+    bool busyCursorShown() override { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT); }
     int fontCellHeight(platform::Dialog& d, int id) override {
         HWND c = control(d, id);
         HDC dc = ::GetDC(c);

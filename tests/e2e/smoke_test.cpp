@@ -200,15 +200,24 @@ qint64 inModalOf(qt::QtWindow& panel, int button, const std::function<void(qt::Q
     return shown;
 }
 
-TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
-    enum { Connect, Connected } stage = Connect;
+// Runs the program, connects to the first unit and, once it shows "Connected", hands the
+// panel to `act` once; then Exit.
+void runConnected(const std::function<void(qt::QtWindow&)>& act) {
+    bool pressed = false;
     runProgram([&](qt::QtWindow& panel) {
-        if (stage == Connect) {
+        if (!pressed) {
             click(panel, res::IDC_CONNECT);
-            stage = Connected;
+            pressed = true;
             return false;
         }
         if (panel.text(res::IDC_HEAD_STATUS) != "Connected") return false;
+        act(panel);
+        return true;
+    });
+}
+
+TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
+    runConnected([&](qt::QtWindow& panel) {
         const qint64 opening = inModalOf(panel, res::IDC_RAMPLINE, [](qt::QtWindow& editor) {
             EXPECT_EQ(editor.windowTitle().toStdString(), "Rampline");
             auto* grid = dynamic_cast<qt::Grid*>(editor.control(res::IDC_RAMPLINE_GRID));
@@ -237,19 +246,11 @@ TEST(RealProgram, EditsARamplineRowInTheGridAndTheUnitKeepsIt) {
             EXPECT_EQ(editor.cellText(res::IDC_RAMPLINE_GRID, 0, 3), "7.5");
             click(editor, IDCANCEL);
         });
-        return true;
     });
 }
 
 TEST(RealProgram, ChangesThePlcDelayInSettingsAndTheUnitKeepsIt) {
-    enum { Connect, Connected } stage = Connect;
-    runProgram([&](qt::QtWindow& panel) {
-        if (stage == Connect) {
-            click(panel, res::IDC_CONNECT);
-            stage = Connected;
-            return false;
-        }
-        if (panel.text(res::IDC_HEAD_STATUS) != "Connected") return false;
+    runConnected([&](qt::QtWindow& panel) {
         inModalOf(panel, res::IDC_SETTINGS, [](qt::QtWindow& settings) {
             EXPECT_EQ(settings.windowTitle().toStdString(), "Settings");
             EXPECT_EQ(settings.text(res::IDC_PLC_DELAY), "0");
@@ -268,7 +269,6 @@ TEST(RealProgram, ChangesThePlcDelayInSettingsAndTheUnitKeepsIt) {
             EXPECT_EQ(settings.text(res::IDC_PLC_DELAY), "1500");  // read afresh from the unit
             click(settings, IDCANCEL);
         });
-        return true;
     });
 }
 

@@ -429,6 +429,21 @@ TEST_F(SaveSettings, NoThenYesWritesTheLocalFileUnderItsLowerCasedName) {
     EXPECT_EQ(platform.boxes().size(), 2u);  // no message on success
 }
 
+TEST_F(SaveSettings, ASecondSaveOverTheSameFileReplacesItWhole) {
+    connect();
+    platform.answerNextSaveFile(folder + "/unit1.csv");
+    save(IDNO, IDYES);
+    const std::string first = fileText(folder + "/unit1.csv");
+    tick(20);  // two seconds later: another time in the file
+    platform.answerNextSaveFile(folder + "/Unit1.CSV");
+    save(IDNO, IDYES);
+    const std::string second = fileText(folder + "/unit1.csv");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.size(), first.size());  // replaced, not appended to
+    EXPECT_NE(second.find(",09:05:02,"), std::string::npos);
+    EXPECT_EQ(testing_support::filesIn(folder), std::vector<std::string>{"unit1.csv"});
+}
+
 TEST_F(SaveSettings, AUnitUnpluggedWhileItsRowsAreReadLeavesNoFile) {
     connect();
     platform.answerNextSaveFile(folder + "/unit1.csv");

@@ -8,17 +8,13 @@
 
 #include "device/device_library.h"
 #include "platform/windows/windows_module_loader.h"
+#include "unit/loader_case.h"
 
 namespace {
 
-struct FileCase {
-    const char* folder;  // under the fixtures folder
-    const char* text;    // nullptr: accepted
-    const char* caption;
-    bool loadedAfterwards;
-};
+using testing_support::LoaderCase;
 
-const FileCase kFiles[] = {
+const LoaderCase kFiles[] = {
     {"v1_0", nullptr, nullptr, true},
     {"v7_0", nullptr, nullptr, true},
     {"v0_9", "Incompatible DLL Version!", "ZQ700Comm.DLL Module load failure", true},
@@ -33,32 +29,12 @@ const FileCase kFiles[] = {
      false},
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) {
-    *os << c.folder;
-}
-
-class WindowsLibraryFile : public ::testing::TestWithParam<FileCase> {};
+class WindowsLibraryFile : public ::testing::TestWithParam<LoaderCase> {};
 
 TEST_P(WindowsLibraryFile, LoadsOrFailsWithTheRightMessage) {
-    const FileCase& c = GetParam();
+    const LoaderCase& c = GetParam();
     platform::windows::WindowsModuleLoader loader(std::string(ZQ_FIXTURE_DIR) + "/" + c.folder);
-    device::DeviceLibrary library;
-    std::vector<std::pair<std::string, std::string>> shown;
-    const bool ok = device::LoadDeviceLibrary(
-        library, loader,
-        [&](const std::string& t, const std::string& cap) { shown.emplace_back(t, cap); });
-    if (!c.text) {
-        EXPECT_TRUE(ok);
-        EXPECT_TRUE(shown.empty());
-        EXPECT_EQ(library.GetNumDevicesConnected(), 0);
-    } else {
-        EXPECT_FALSE(ok);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, c.text);
-        EXPECT_EQ(shown[0].second, c.caption);
-    }
-    EXPECT_EQ(library.module != nullptr, c.loadedAfterwards);
-    device::FreeDeviceLibrary(library, loader);
+    expectLoadOutcome(loader, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WindowsLibraryFile, ::testing::ValuesIn(kFiles),

@@ -41,12 +41,6 @@ class MultiLineEdit final : public QPlainTextEdit {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (data && data->hasText()) insertPlainText(data->text());
     }
-    bool canInsertFromMimeData(const QMimeData* source) const override {
-        return source && source->hasText();
-    }
-    void insertFromMimeData(const QMimeData* source) override {
-        if (source && source->hasText()) QPlainTextEdit::insertFromMimeData(source);
-    }
 };
 
 // A drop-down combo box with an editable text field, which tells when its list closes, as a

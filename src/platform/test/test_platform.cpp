@@ -1,10 +1,10 @@
 #include "platform/test/test_platform.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/files.h"
 #include "platform/navigation.h"
+#include "platform/utc_calendar.h"
 
 namespace platform::test {
 
@@ -599,10 +599,6 @@ void TestPlatform::advance(std::uint64_t ms) {
     now_ = std::max(now_, target);
 }
 
-}  // namespace platform::test
-
-namespace platform::test {
-
 std::optional<std::string> TestPlatform::chooseSaveFile(const std::string& title,
                                                         const std::string& typeLabel) {
     saveFileDialogs_.push_back({title, typeLabel});
@@ -613,23 +609,7 @@ std::optional<std::string> TestPlatform::chooseSaveFile(const std::string& title
 }
 
 std::tm TestPlatform::localTime() {
-    using namespace std::chrono;
-    const std::tm& s = localTimeAtStart_;
-    const sys_days day = year{s.tm_year + 1900} / month(s.tm_mon + 1) / s.tm_mday;
-    const sys_seconds at = day + hours{s.tm_hour} + minutes{s.tm_min} + seconds{s.tm_sec} +
-                           duration_cast<seconds>(milliseconds{now_});
-    const sys_days atDay = floor<days>(at);
-    const year_month_day date{atDay};
-    const hh_mm_ss time{at - atDay};
-    std::tm local{};
-    local.tm_year = int{date.year()} - 1900;
-    local.tm_mon = static_cast<int>(unsigned{date.month()}) - 1;
-    local.tm_mday = static_cast<int>(unsigned{date.day()});
-    local.tm_hour = static_cast<int>(time.hours().count());
-    local.tm_min = static_cast<int>(time.minutes().count());
-    local.tm_sec = static_cast<int>(time.seconds().count());
-    local.tm_wday = static_cast<int>(weekday{atDay}.c_encoding());
-    return local;
+    return utcCalendar(utcSeconds(localTimeAtStart_) + static_cast<std::int64_t>(now_ / 1000));
 }
 
 }  // namespace platform::test

@@ -36,7 +36,12 @@ class Writer {
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace
+// The window class and styles of one control kind, as the resource gives them.
+struct ControlClass {
+    const wchar_t* className;
+    unsigned long style;
+    unsigned long exStyle;
+};
 
 ControlClass controlClass(const ControlTemplate& c) {
     unsigned long style = WS_CHILD;
@@ -87,6 +92,8 @@ ControlClass controlClass(const ControlTemplate& c) {
     }
     return {L"STATIC", style, 0};
 }
+
+}  // namespace
 
 std::vector<std::uint32_t> buildDialogResource(const DialogTemplate& t) {
     unsigned long style = WS_POPUP | DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER;

@@ -13,12 +13,4 @@ namespace platform::win32 {
 // The template's bytes, DWORD-aligned as the dialog manager wants them.
 std::vector<std::uint32_t> buildDialogResource(const DialogTemplate& dialogTemplate);
 
-// The window class and styles of one control kind, as the resource gives them.
-struct ControlClass {
-    const wchar_t* className;
-    unsigned long style;
-    unsigned long exStyle;
-};
-ControlClass controlClass(const ControlTemplate& control);
-
 }  // namespace platform::win32

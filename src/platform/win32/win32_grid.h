@@ -33,7 +33,6 @@ class Grid {
     // Whether `w` is the list view's in-place editor or part of it.
     bool holds(HWND w) const;
     bool editing() const { return editor_ != nullptr; }
-    HWND editor() const { return editor_; }
     // Opens the editor of a cell (for tests and keys).
     void beginEdit(int row, int column);
     // Closes the editor, its text kept in the cell or dropped.

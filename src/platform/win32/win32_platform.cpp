@@ -124,12 +124,9 @@ bool Win32Platform::preTranslate(MSG& message) {
     // its checked button), as on every backend; the rest is the dialog manager's.
     if (message.message == WM_KEYDOWN && key == VK_TAB && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
         const bool backwards = ::GetKeyState(VK_SHIFT) & 0x8000;
-        const ControlStates states{[window](int id) {
-                                       HWND c = window->control(id);
-                                       return c && ::IsWindowEnabled(c) &&
-                                              (::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE);
-                                   },
-                                   [window](int id) { return window->isChecked(id); }};
+        const ControlStates states{
+            [window](int id) { return window->isEnabled(id) && window->isVisible(id); },
+            [window](int id) { return window->isChecked(id); }};
         const int next =
             nextTabStop(window->dialog()->dialogTemplate(), focusId, !backwards, states);
         if (next >= 0)
