@@ -4,19 +4,23 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "sim/library/event_lines.h"
 
 namespace sim {
 
 namespace {
-constexpr int kClientTimeoutMs = 2000;
+
+using Client = EventClient<int>;
 
 // Interrupted or terminated, the program would leave its socket behind: the server removes
 // it on the way out, then lets the signal do what it would have done. Only where the program
@@ -55,6 +59,56 @@ void keepSignalsAsTheyWere() {
     removeOnSignal[0] = '\0';
 }
 
+// Makes `path` free for a new socket. Only a socket that no program listens on any more
+// (left by a program that was killed) is removed; anything else there is kept and refused.
+bool clearStaleSocket(const std::string& path, const sockaddr_un& address, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return true;  // nothing there
+    if (!S_ISSOCK(st.st_mode)) {
+        error = path + " exists and is not a socket; it is left as it is";
+        return false;
+    }
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                              sizeof address) == 0;
+    const int why = errno;
+    if (probe >= 0) ::close(probe);
+    if (live) {
+        error = path + " is in use by another running simulator";
+        return false;
+    }
+    if (why != ECONNREFUSED) {
+        error = "cannot use " + path + ": " + std::strerror(why);
+        return false;
+    }
+    ::unlink(path.c_str());
+    return true;
+}
+
+// Sends what waits for the client without blocking; false when the client is gone.
+bool flush(Client& client) {
+    while (!client.unsent.empty()) {
+        const ssize_t n = ::send(client.socket, client.unsent.data(), client.unsent.size(),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        client.sent(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads what the client sent and answers it; false when the client must go.
+template <typename Handle>
+bool receive(Client& client, Handle&& handle) {
+    char buffer[4096];
+    const ssize_t n = ::recv(client.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (n == 0) {
+        client.ended = true;
+        return true;
+    }
+    return client.take(buffer, static_cast<std::size_t>(n), handle);
+}
+
 }  // namespace
 
 EventServer::EventServer(std::string path, Handler handler)
@@ -62,6 +116,7 @@ EventServer::EventServer(std::string path, Handler handler)
 
 EventServer::~EventServer() {
     if (thread_.joinable()) {
+        // The thread waits only in poll(), which also watches this pipe.
         const char stop = 'x';
         [[maybe_unused]] auto n = ::write(wake_[1], &stop, 1);
         thread_.join();
@@ -82,17 +137,23 @@ bool EventServer::start(std::string& error) {
         return false;
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!clearStaleSocket(path_, address, error)) return false;
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
         error = std::string("cannot make a socket: ") + std::strerror(errno);
         return false;
     }
-    ::unlink(path_.c_str());  // left behind by a program that did not end cleanly
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 4) != 0) {
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         error = "cannot listen on " + path_ + ": " + std::strerror(errno);
         ::close(listener_);
         listener_ = -1;
+        return false;
+    }
+    if (::listen(listener_, 4) != 0) {
+        error = "cannot listen on " + path_ + ": " + std::strerror(errno);
+        ::close(listener_);
+        listener_ = -1;
+        ::unlink(path_.c_str());  // bound just now, by this server
         return false;
     }
     removeSocketOnSignals(path_);
@@ -101,36 +162,48 @@ bool EventServer::start(std::string& error) {
 }
 
 void EventServer::run() {
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        if (fds[0].revents & POLLIN) {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
-                serve(client);
-                ::close(client);
-            }
-        }
-    }
-}
+        fds.assign({{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}});
+        if (clients.size() >= kMostClients) fds[1].fd = -1;  // the rest wait in the backlog
+        for (const Client& c : clients)
+            fds.push_back(
+                {c.socket,
+                 static_cast<short>((c.ended ? 0 : POLLIN) | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+        auto next = Client::Clock::time_point::max();
+        for (const Client& c : clients) next = std::min(next, c.heard + kClientIdleTimeout);
+        int timeout = -1;
+        if (!clients.empty())
+            timeout = static_cast<int>(std::max<long long>(
+                1,
+                std::chrono::duration_cast<std::chrono::milliseconds>(next - Client::Clock::now())
+                        .count() +
+                    1));
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        if (fds[0].revents) break;
 
-void EventServer::serve(int client) {
-    std::string pending;
-    char buffer[256];
-    for (;;) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, kClientTimeoutMs) <= 0 || fds[1].revents) return;
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n <= 0) return;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        const std::string answers = answerEventLines(pending, handler_);
-        if (::send(client, answers.data(), answers.size(), MSG_NOSIGNAL) < 0) return;
-        if (pending.size() > kLongestEventLine) return;
+        const auto now = Client::Clock::now();
+        std::vector<Client> kept;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short events = fds[i + 2].revents;
+            bool keep = !(events & (POLLERR | POLLNVAL));
+            if (keep && (events & (POLLIN | POLLHUP)) && !c.ended) keep = receive(c, handler_);
+            if (keep) keep = flush(c) && !c.done() && !c.idle(now);
+            if (keep)
+                kept.push_back(std::move(c));
+            else
+                ::close(c.socket);
+        }
+        clients = std::move(kept);
+
+        if (fds[1].revents & POLLIN) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) clients.push_back(Client{fd});
+        }
     }
+    for (const Client& c : clients) ::close(c.socket);
 }
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "app/zq_control_panel_dlg.h"
 
+#include <cstdio>
+
 #include "app/about_dlg.h"
 #include "res/resources.h"
 
@@ -93,6 +95,9 @@ bool CZQControlPanelDlg::LoadDeviceLibrary() {
         library, platform().moduleLoader(),
         [this](const std::string& text, const std::string& caption) {
             platform().messageBox(this, text, caption, platform::MessageBoxButtons::Ok);
+        },
+        [](const std::string& line) {
+            std::fprintf(stderr, "zq-control-panel: %s\n", line.c_str());
         });
     if (loaded) deviceCount = 0;
     return loaded;

@@ -24,10 +24,38 @@ bool bindEntryPoints(DeviceLibrary& library, platform::ModuleLoader& loader) {
     return all;
 }
 
+std::string versionText(std::span<const std::uint8_t> rootBlock) {
+    const std::uint32_t ms = platform::fixedFileInfoWord(rootBlock, 2);
+    const std::uint32_t ls = platform::fixedFileInfoWord(rootBlock, 3);
+    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
+           std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
+}
+
+// The failure as the start-up line says it: the file when one was loaded, else every file
+// the loader tried.
+std::string failureLine(platform::ModuleLoader& loader, platform::ModuleHandle module,
+                        const std::string& text) {
+    std::string line = "device library not loaded (" + text + ")";
+    if (const std::string file = module ? loader.fileOf(module) : std::string(); !file.empty())
+        return line + ": " + file;
+    line += "; tried";
+    const char* separator = " ";
+    for (const std::string& file : loader.candidates(kLibraryName)) {
+        line += separator + file;
+        separator = ", ";
+    }
+    return line;
+}
+
 }  // namespace
 
 bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
-                       const ShowFailure& showFailure) {
+                       const ShowFailure& showFailureBox, const NoteLoad& noteLoad) {
+    const auto showFailure = [&](const std::string& text, const std::string& caption) {
+        if (noteLoad) noteLoad(failureLine(loader, library.module, text));
+        showFailureBox(text, caption);
+    };
+    library.module = nullptr;
     const std::uint32_t size = loader.versionInfoSize(kLibraryName);
     if (size == 0) {
         showFailure(kNoVersionText, "Quarrolume.DLL Module load failure");
@@ -40,7 +68,6 @@ bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
         return false;
     }
 
-    library.module = nullptr;
     long error = 0;
     library.module = loader.load(kLibraryName, error);
     if (!library.module) {
@@ -62,6 +89,9 @@ bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
         showFailure("Unable to load all DLL functions!", "ZQ700Comm.DLL Module load failure");
         return false;
     }
+    if (noteLoad)
+        noteLoad("device library " + loader.fileOf(library.module) + ", version " +
+                 versionText(root));
     return true;
 }
 

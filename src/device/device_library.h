@@ -23,11 +23,16 @@ struct DeviceLibrary {
 // Shows one failure message (text, caption); the caller owns the window it belongs to.
 using ShowFailure = std::function<void(const std::string& text, const std::string& caption)>;
 
+// Takes one line for standard error: which library file was loaded, or what was tried.
+using NoteLoad = std::function<void(const std::string& line)>;
+
 // Probes the library's version, loads it, checks the version and binds all entry points.
 // On failure shows exactly one message and returns false; a library that was loaded stays
-// loaded (its handle in `library.module`) until FreeDeviceLibrary.
+// loaded (its handle in `library.module`) until FreeDeviceLibrary. Either way `noteLoad`,
+// when given, gets one line naming the file loaded and its version, or, on failure, the
+// message and the files tried.
 bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
-                       const ShowFailure& showFailure);
+                       const ShowFailure& showFailure, const NoteLoad& noteLoad = {});
 
 // Frees the library when one is loaded.
 void FreeDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader);

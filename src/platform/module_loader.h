@@ -34,6 +34,11 @@ class ModuleLoader {
     virtual ModuleHandle load(const std::string& name, long& error) = 0;
     virtual void* symbol(ModuleHandle module, const char* name) = 0;
     virtual void unload(ModuleHandle module) = 0;
+
+    // For the start-up line that tells which library runs: the files `name` is looked for
+    // as, in the loader's order, and the real file of a loaded module (links followed).
+    virtual std::vector<std::string> candidates(const std::string& name) { return {name}; }
+    virtual std::string fileOf(ModuleHandle /*module*/) { return {}; }
 };
 
 // Reads word `index` (0 to 12) of a fixed file-information block, little-endian.

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <map>
 
 #include "conformance/driver.h"
@@ -271,8 +272,31 @@ std::unique_ptr<Driver> makeDriver() {
 
 }  // namespace conformance
 
+namespace {
+
+// The program keeps no state between runs: after every file dialog of the suite, the user's
+// configuration folder is still empty.
+class NothingKeptBetweenRuns : public ::testing::Environment {
+  public:
+    explicit NothingKeptBetweenRuns(std::string folder) : folder_(std::move(folder)) {}
+    void TearDown() override {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+            ADD_FAILURE() << "written into the user's configuration: " << entry.path();
+        std::filesystem::remove_all(folder_);
+    }
+
+  private:
+    std::string folder_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    char folder[] = "/tmp/zq-conformance-config-XXXXXX";
+    if (!::mkdtemp(folder)) return 2;
+    ::setenv("XDG_CONFIG_HOME", folder, 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new NothingKeptBetweenRuns(folder));
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -114,19 +115,51 @@ struct Host {
     FILE* out = nullptr;
 };
 
-Host spawnHost(const std::string& socket) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return {};
+// With `hold`, the host keeps the library until `in` is closed.
+Host spawnHost(const std::string& socket, int* in = nullptr) {
+    int pipe[2], input[2];
+    if (::pipe(pipe) != 0 || ::pipe(input) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipe[1], STDOUT_FILENO);
+        if (in) ::dup2(pipe[1], STDERR_FILENO);
+        ::dup2(input[0], STDIN_FILENO);
         ::close(pipe[0]);
+        ::close(input[1]);
         ::setenv("ZQ700_SIM_SOCKET", socket.c_str(), 1);
-        ::execl(ZQ_HOST, ZQ_HOST, static_cast<char*>(nullptr));
+        ::execl(ZQ_HOST, ZQ_HOST, in ? "--hold" : nullptr, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipe[1]);
+    ::close(input[0]);
+    if (in)
+        *in = input[1];
+    else
+        ::close(input[1]);
     return {pid, ::fdopen(pipe[0], "r")};
+}
+
+// Waits up to `seconds` for the process to end; its status, or -1 (then it is killed).
+int waitAtMost(pid_t pid, int seconds) {
+    for (int tries = 0; tries < seconds * 100; ++tries) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 bool exists(const std::string& path) {
@@ -176,6 +209,63 @@ TEST_F(EventTool, RemovesASocketWhoseProgramIsGoneAndSaysSo) {
     EXPECT_THAT(said, HasSubstr("removed " + stale + ": its program is gone"));
     EXPECT_THAT(said, HasSubstr("no simulated units are running"));
     EXPECT_FALSE(exists(stale));
+}
+
+// Clients that never read, or never speak, cannot keep the library from being freed: the
+// program's Exit would hang in the library's destructor.
+TEST_F(EventTool, TheLibraryIsFreedWhateverItsClientsDo) {
+    int in = -1;
+    const Host host = spawnHost(socket, &in);
+    ASSERT_NE(host.out, nullptr);
+    for (std::string l; (l = readLine(host.out)).rfind("ready", 0) != 0;)
+        ASSERT_FALSE(l.empty()) << "the host ended early";
+    const int idle = connectTo(socket);
+    const int flooding = connectTo(socket);
+    ASSERT_GE(idle, 0);
+    ASSERT_GE(flooding, 0);
+    // Lines whose answers are never read, until the socket takes no more.
+    const std::string lines = [] {
+        std::string s;
+        for (int i = 0; i < 4096; ++i) s += "door-lock 0\n";
+        return s;
+    }();
+    bool dropped = false;  // by the server, once the unread answers reach its bound
+    for (int rounds = 0; rounds < 2000 && !dropped; ++rounds) {
+        const ssize_t n = ::send(flooding, lines.data(), lines.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        dropped = n < 0 && errno != EAGAIN;
+        if (n < 0 && !dropped) ::usleep(1000);
+    }
+    EXPECT_TRUE(dropped);
+
+    ::close(in);  // the host frees the library now
+    const int status = waitAtMost(host.pid, 5);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::string said;
+    for (std::string l; !(l = readLine(host.out)).empty();) said += l;
+    std::fclose(host.out);
+    EXPECT_THAT(said, HasSubstr("freed"));
+    EXPECT_FALSE(exists(socket));
+    ::close(idle);
+    ::close(flooding);
+}
+
+TEST_F(EventTool, AFileWhereTheSocketWouldGoIsKeptAndNoSocketOpens) {
+    std::ofstream(socket) << "an operator's notes\n";
+    int in = -1;
+    const Host host = spawnHost(socket, &in);
+    ASSERT_NE(host.out, nullptr);
+    std::string said;
+    for (std::string l; (l = readLine(host.out)).rfind("ready", 0) != 0 && !l.empty();) said += l;
+    EXPECT_THAT(said, HasSubstr("no event socket: " + socket +
+                                " exists and is not a socket; it is left as it is"));
+    EXPECT_EQ(run(kTool + " --socket " + socket + " door-lock 0"), 1);
+    ::close(in);
+    EXPECT_EQ(waitAtMost(host.pid, 5), 0);
+    std::fclose(host.out);
+    std::ifstream kept(socket);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "an operator's notes");
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // A program that runs the simulated units in a process of its own, for the event tool's
 // tests: it loads the library, connects to device 0, says "ready" with the device count, and
-// reports "locked" once device 0's door locks (or gives up after 20 s).
+// reports "locked" once device 0's door locks (or gives up after 20 s). With "--hold" it
+// keeps the library loaded until its standard input ends, then frees it and says "freed".
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "device/device_library.h"
 #include "platform/posix/posix_module_loader.h"
 
-int main() {
+int main(int argc, char** argv) {
     platform::posix::PosixModuleLoader loader({ZQ_BIN_DIR});
     device::DeviceLibrary lib;
     if (!device::LoadDeviceLibrary(lib, loader, [](const std::string& t, const std::string&) {
@@ -20,6 +22,13 @@ int main() {
     lib.SendConnect(0);
     std::printf("ready %u\n", devices);
     std::fflush(stdout);
+    if (argc > 1 && std::string(argv[1]) == "--hold") {
+        while (std::getchar() != EOF) {
+        }
+        device::FreeDeviceLibrary(lib, loader);
+        std::printf("freed\n");
+        return 0;
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
         std::uint16_t w[5] = {};

@@ -153,4 +153,20 @@ void PosixModuleLoader::unload(ModuleHandle module) {
     if (module) ::dlclose(module);
 }
 
+std::vector<std::string> PosixModuleLoader::candidates(const std::string& name) {
+    std::vector<std::string> files;
+    for (const auto& folder : searchPath_) files.push_back(folder + "/" + fileNameFor(name));
+    return files;
+}
+
+std::string PosixModuleLoader::fileOf(ModuleHandle module) {
+    link_map* map = nullptr;
+    if (!module || ::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+    char* real = ::realpath(map->l_name, nullptr);
+    if (!real) return map->l_name;
+    std::string path = real;
+    std::free(real);
+    return path;
+}
+
 }  // namespace platform::posix

@@ -24,6 +24,8 @@ class PosixModuleLoader final : public ModuleLoader {
     ModuleHandle load(const std::string& name, long& error) override;
     void* symbol(ModuleHandle module, const char* name) override;
     void unload(ModuleHandle module) override;
+    std::vector<std::string> candidates(const std::string& name) override;
+    std::string fileOf(ModuleHandle module) override;
 
     // The file that `name` resolves to; empty when none exists on the search path. The same
     // name always resolves to the same file, so the probe and the load agree.

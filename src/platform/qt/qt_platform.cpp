@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QThread>
 #include <QUrl>
 #include <clocale>
@@ -24,6 +25,12 @@ QtPlatform::QtPlatform(ModuleLoader& loader) : loader_(loader) {
     // application formats and reads keep the C library's own conventions ("0.93", "Mar").
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");
+    // Qt's file dialogs keep the folders they visited in the user's settings
+    // (QtProject.conf), and no switch turns that off. The program keeps no state between
+    // runs: the user settings are pointed where nothing can be created, so reading finds
+    // nothing and writing fails quietly.
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 QtPlatform::~QtPlatform() {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/windows/wide_text.h"
 
 namespace platform::windows {
@@ -46,6 +48,45 @@ void* WindowsModuleLoader::symbol(ModuleHandle module, const char* name) {
 
 void WindowsModuleLoader::unload(ModuleHandle module) {
     if (module) ::FreeLibrary(static_cast<HMODULE>(module));
+}
+
+std::vector<std::string> WindowsModuleLoader::candidates(const std::string& name) {
+    if (!folder_.empty()) return {folder_ + "\\" + name};
+    // The system's order for a desktop program: its own folder, the system folders, the
+    // current folder, then PATH.
+    std::vector<std::string> folders;
+    wchar_t buffer[MAX_PATH];
+    if (DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH); n > 0 && n < MAX_PATH) {
+        std::string own = utf8(std::wstring(buffer, n));
+        folders.push_back(own.substr(0, own.find_last_of("\\/")));
+    }
+    if (UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
+        folders.push_back(utf8(std::wstring(buffer, n)));
+    if (UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
+        folders.push_back(utf8(std::wstring(buffer, n)));
+    if (DWORD n = ::GetCurrentDirectoryW(MAX_PATH, buffer); n > 0 && n < MAX_PATH)
+        folders.push_back(utf8(std::wstring(buffer, n)));
+    if (const wchar_t* path = ::_wgetenv(L"PATH")) {
+        const std::string list = utf8(path);
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = list.find(';', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) folders.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::string> files;
+    for (const auto& folder : folders) files.push_back(folder + "\\" + name);
+    return files;
+}
+
+std::string WindowsModuleLoader::fileOf(ModuleHandle module) {
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = ::GetModuleFileNameW(static_cast<HMODULE>(module), buffer.data(),
+                                         static_cast<DWORD>(buffer.size()));
+    if (!module || n == 0 || n >= buffer.size()) return {};
+    buffer.resize(n);
+    return utf8(buffer);
 }
 
 }  // namespace platform::windows

@@ -3,6 +3,7 @@
 // program's own folder first), its version is the file's version resource.
 
 #include <string>
+#include <vector>
 
 #include "platform/module_loader.h"
 
@@ -20,6 +21,8 @@ class WindowsModuleLoader final : public ModuleLoader {
     ModuleHandle load(const std::string& name, long& error) override;
     void* symbol(ModuleHandle module, const char* name) override;
     void unload(ModuleHandle module) override;
+    std::vector<std::string> candidates(const std::string& name) override;
+    std::string fileOf(ModuleHandle module) override;
 
   private:
     std::wstring file(const std::string& name) const;
