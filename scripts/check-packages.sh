@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh built: lintian (no errors), the desktop entry,
-# the AppStream metadata, and the installed program itself, unpacked into a scratch root and
-# started under the offscreen platform, with and without the simulated units' package.
+# the AppStream metadata, the program unpacked alone (it says that the library is missing),
+# then both packages installed, swapped for a maker's library and purged in a scratch root
+# (scripts/check-alternatives.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 panel=$(ls build/packages/zq-control-panel_*.deb)
@@ -37,7 +38,5 @@ expect_window() {
 }
 
 expect_window "Quarrolume.DLL Module load failure" "without the simulated units"
-dpkg-deb -x "$sim" "$root"
-[ -x "$root/usr/bin/zq700-sim-event" ] && [ -f "$root/usr/lib/zq-control-panel/libZQ700Comm.so" ]
-expect_window "ZQ Control Panel" "with the simulated units"
+scripts/check-alternatives.sh
 echo "packages checked"

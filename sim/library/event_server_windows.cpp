@@ -7,9 +7,11 @@
 // and then the thread is already gone: the destructor only closes the sockets and removes
 // the port file.
 
-#include <windows.h>
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <cstdio>
