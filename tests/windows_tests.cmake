@@ -80,3 +80,15 @@ set_target_properties(windows_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN
 add_dependencies(windows_smoke ZQ700Comm)
 zq_warnings(windows_smoke)
 add_test(NAME windows_smoke COMMAND windows_smoke)
+
+# The real program as a process of its own, its event port on: Exit ends it with an idle and
+# a flooding client connected, and its port file goes with it. scripts/test-windows.sh also
+# runs the check on the installed program.
+add_executable(windows_program_check e2e/windows_program_check.cpp)
+target_include_directories(windows_program_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(windows_program_check PRIVATE ws2_32)
+set_target_properties(windows_program_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
+add_dependencies(windows_program_check zq-control-panel ZQ700Comm)
+zq_warnings(windows_program_check)
+add_test(NAME windows_exit_with_event_clients
+  COMMAND windows_program_check ${ZQ_BIN_DIR}/zq-control-panel.exe exit-with-clients)

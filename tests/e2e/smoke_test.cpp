@@ -3,6 +3,9 @@
 // an operator lights a head and sees the unit count and end the exposure.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -61,6 +65,8 @@ void runProgram(const std::function<bool(qt::QtWindow&)>& step) {
     EXPECT_FALSE(Application::instance()->InitInstance(platform));
     EXPECT_TRUE(done);
 }
+
+std::string eventSocket;
 
 // The static texts of a window that are wider than their field, and so clipped.
 std::vector<std::string> clippedTexts(const qt::QtWindow& window) {
@@ -272,6 +278,30 @@ TEST(RealProgram, ChangesThePlcDelayInSettingsAndTheUnitKeepsIt) {
     });
 }
 
+// Exit with event clients connected that never read or never speak: the program must still
+// end (its library's event server cannot hold up the library's release).
+TEST(RealProgram, ExitsWithAnIdleAndAFloodingEventClientConnected) {
+    std::vector<int> clients;
+    runProgram([&](qt::QtWindow&) {
+        for (int k = 0; k < 2; ++k) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", eventSocket.c_str());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            clients.push_back(fd);
+        }
+        std::string lines;
+        for (int i = 0; i < 4096; ++i) lines += "door-lock 0\n";
+        for (int round = 0; round < 200; ++round)  // until the server drops it, or it is full
+            if (::send(clients[1], lines.data(), lines.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+                errno != EAGAIN)
+                break;
+        return true;
+    });
+    for (int fd : clients) ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,7 +312,9 @@ int main(int argc, char** argv) {
     std::ofstream(scenario) << "devices:\n  - heads: [{exposure: 1.5}]\n  - active: false\n"
                                "  - {serial: 7002, software_version: 100}\n";
     ::setenv("ZQ700_SIM_SCENARIO", scenario.c_str(), 1);
-    ::setenv("ZQ700_SIM_SOCKET", "off", 1);
+    // The event socket is on, as the program ships.
+    eventSocket = "/tmp/zq-e2e-" + std::to_string(::getpid()) + ".sock";
+    ::setenv("ZQ700_SIM_SOCKET", eventSocket.c_str(), 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
