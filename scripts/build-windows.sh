@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows folder with mingw-w64: zq-control-panel.exe, the simulated units'
 # ZQ700Comm.dll and zq700-sim-event.exe side by side in build/windows/bin/, the tests beside
-# them, and build/windows/zq-control-panel-windows.zip of the program's folder.
+# them; then what ships: build/windows/zq-control-panel/ (stripped, with README.txt and the
+# licence) zipped as build/windows/zq-control-panel-windows.zip, and the installer
+# build/windows/zq-control-panel-VERSION-x64.msi.
 # yaml-cpp (for the simulated units' scenarios) is built from Debian's source package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,11 +25,25 @@ fi
 
 cmake --preset windows
 cmake --build --preset windows -j2
+
+# What ships: the release binaries stripped, their debug information kept beside the build
+# (build/windows/debug/, linked by name from each binary).
 folder=build/windows/zq-control-panel
-rm -rf "$folder" build/windows/zq-control-panel-windows.zip
-mkdir -p "$folder"
+debug=build/windows/debug
+rm -rf "$folder" "$debug" build/windows/zq-control-panel-windows.zip build/windows/*.msi
+mkdir -p "$folder" "$debug"
 for file in zq-control-panel.exe ZQ700Comm.dll zq700-sim-event.exe; do
-    [ -f "build/windows/bin/$file" ] && cp "build/windows/bin/$file" "$folder/"
+    x86_64-w64-mingw32-objcopy --only-keep-debug "build/windows/bin/$file" "$debug/$file.debug"
+    x86_64-w64-mingw32-objcopy --strip-debug --strip-unneeded \
+        --add-gnu-debuglink="$debug/$file.debug" "build/windows/bin/$file" "$folder/$file"
 done
+sed 's/$/\r/' packaging/windows/README.txt >"$folder/README.txt"
+sed 's/$/\r/' packaging/copyright >"$folder/LICENCE.txt"
+
+# The portable zip: the flat folder.
 (cd build/windows && zip -qr zq-control-panel-windows.zip zq-control-panel)
 echo "build/windows/zq-control-panel-windows.zip: $(ls "$folder" | tr '\n' ' ')"
+
+# The installer, from the same files and the program's icon.
+version=$(sed -n 's/^project(ZQControlPanel VERSION \([0-9.]*\).*/\1.0/p' CMakeLists.txt)
+scripts/build-msi.sh "$version" "build/windows/zq-control-panel-$version-x64.msi"

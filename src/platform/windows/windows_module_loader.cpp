@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/windows/wide_text.h"
@@ -76,7 +77,10 @@ std::vector<std::string> WindowsModuleLoader::candidates(const std::string& name
         }
     }
     std::vector<std::string> files;
-    for (const auto& folder : folders) files.push_back(folder + "\\" + name);
+    for (const auto& folder : folders) {
+        std::string file = folder + "\\" + name;
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
     return files;
 }
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a fresh Wine prefix of its own (build/wine-msi-prefix):
+# a silent per-machine install without the simulated units (files, Start-menu shortcut,
+# Add/Remove Programs entry; the installed program says that its library is missing); a
+# stand-in for the maker's ZQ700Comm.dll put beside it survives repair, an upgrade to a newer
+# MSI (one entry left) and a silent uninstall, after which only it remains; a downgrade is
+# refused with its message; then the simulated units as the named feature: the installed
+# program lists them, and ends on Exit with event clients connected.
+# Run by scripts/test-windows.sh after scripts/build-windows.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+
+export WINEPREFIX="$PWD/build/wine-msi-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+version=$(sed -n 's/^project(ZQControlPanel VERSION \([0-9.]*\).*/\1.0/p' CMakeLists.txt)
+msi=build/windows/zq-control-panel-$version-x64.msi
+newer_version=${version%.*}.$((${version##*.} + 1))
+newer=build/windows/test-msi/zq-control-panel-$newer_version-x64.msi
+scripts/build-msi.sh "$newer_version" "$newer" >/dev/null
+stand_in=build/windows/fixtures/v7_0/ZQ700Comm.dll
+check=build/windows/bin/windows_program_check.exe
+
+fail() {
+    echo "installer check: $*" >&2
+    exit 1
+}
+windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+msiexec() { "$wine" msiexec "$@" /qn /l*v 'C:\msi.log' >/dev/null 2>&1; }
+folder="$WINEPREFIX/drive_c/Program Files/ZQ Control Panel"
+program='C:\Program Files\ZQ Control Panel\zq-control-panel.exe'
+files() { (cd "$folder" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
+shortcut() {
+    find "$WINEPREFIX/drive_c/ProgramData" "$WINEPREFIX/drive_c/users" \
+        -name 'ZQ Control Panel.lnk' 2>/dev/null | head -1
+}
+# The Add/Remove Programs entries of the product: "name|publisher|version" each.
+entries() {
+    "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | awk '
+            /^HKEY/ { if (name == "ZQ Control Panel") print name "|" publisher "|" version
+                      name = publisher = version = "" }
+            $1 == "DisplayName" { sub(/.*REG_SZ +/, ""); name = $0 }
+            $1 == "Publisher" { sub(/.*REG_SZ +/, ""); publisher = $0 }
+            $1 == "DisplayVersion" { sub(/.*REG_SZ +/, ""); version = $0 }
+            END { if (name == "ZQ Control Panel") print name "|" publisher "|" version }'
+}
+run_installed() { "$wine" "$check" "$program" "$1" 2>&1 | tr -d '\r' | sed 's/^/    /'; }
+
+rm -rf "$WINEPREFIX"
+"$wine" wineboot -i >/dev/null 2>&1
+
+# Installed silently, without the simulated units.
+msiexec /i "$(windows_path "$msi")" || fail "the silent install failed"
+[ "$(files)" = "LICENCE.txt zq-control-panel.exe" ] || fail "installed files: $(files)"
+[ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
+[ "$(entries)" = "ZQ Control Panel|ZQ Control Panel developers|$version" ] ||
+    fail "Add/Remove Programs: '$(entries)'"
+"$wine" reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | grep -q ProductIcon ||
+    fail "no icon for Add/Remove Programs"
+echo "installed $(basename "$msi") silently: $(files); shortcut $(basename "$(shortcut)"); entry $(entries)"
+run_installed missing-library || fail "the installed program did not say that its library is missing"
+
+# The maker's library beside the program: no component of ours.
+cp "$stand_in" "$folder/ZQ700Comm.dll"
+sum=$(sha256sum <"$folder/ZQ700Comm.dll")
+maker_unchanged() { [ "$(sha256sum <"$folder/ZQ700Comm.dll" 2>/dev/null)" = "$sum" ]; }
+# A repair by properties (Wine's msiexec implements no /f), reinstalling every file.
+msiexec /i "$(windows_path "$msi")" REINSTALL=ALL REINSTALLMODE=amus || fail "the repair failed"
+maker_unchanged || fail "the repair changed the maker's library"
+msiexec /i "$(windows_path "$newer")" || fail "the upgrade to $newer_version failed"
+maker_unchanged || fail "the upgrade changed the maker's library"
+[ "$(entries)" = "ZQ Control Panel|ZQ Control Panel developers|$newer_version" ] ||
+    fail "after the upgrade, Add/Remove Programs: '$(entries)'"
+echo "repaired, then upgraded to $newer_version: one entry, the maker's library unchanged"
+if msiexec /i "$(windows_path "$msi")"; then fail "the downgrade to $version was allowed"; fi
+# Refused by its launch condition, whose message Windows shows (Wine's log has no text of it).
+grep -aq "LaunchConditions. Return value 0" "$WINEPREFIX/drive_c/msi.log" ||
+    fail "the downgrade was not refused by its launch condition"
+msiinfo export "$msi" LaunchCondition | grep -q "A newer version of ZQ Control Panel is already installed" ||
+    fail "the downgrade has no message"
+echo "downgrade to $version refused: A newer version of ZQ Control Panel is already installed."
+msiexec /x "$(windows_path "$newer")" || fail "the silent uninstall failed"
+[ "$(files)" = "ZQ700Comm.dll" ] || fail "after uninstalling: '$(files)'"
+maker_unchanged || fail "the uninstall changed the maker's library"
+[ -z "$(entries)" ] && [ -z "$(shortcut)" ] || fail "the entry or the shortcut is left"
+echo "uninstalled silently: only the maker's library is left, unchanged"
+rm -r "$folder"
+
+# The simulated units, named.
+msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe" ] ||
+    fail "installed with the simulated units: $(files)"
+echo "installed with ADDLOCAL=Panel,SimulatedUnits: $(files)"
+run_installed units || fail "the installed program did not list the simulated units"
+run_installed exit-with-clients || fail "the installed program did not end cleanly"
+msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
+[ ! -e "$folder" ] && [ -z "$(entries)" ] || fail "left after uninstalling: $(files)"
+echo "uninstalled: nothing left"
+"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
