@@ -11,7 +11,8 @@ rm -rf "$stage"
 mkdir -p "$(dirname "$output")"
 mkdir -p "$stage"
 cp build/windows/zq-control-panel/{zq-control-panel.exe,ZQ700Comm.dll,zq700-sim-event.exe} \
-    build/windows/zq-control-panel/LICENCE.txt build/windows/src/zq-control-panel.ico "$stage/"
+    build/windows/zq-control-panel/LICENCE.txt build/windows/src/zq-control-panel.ico \
+    build/windows/installer/device_library_check.dll "$stage/"
 # wixl takes the files named in the source from the folder it runs in.
 (cd "$stage" && wixl --arch x64 --define Version="$version" --output "$output" \
     "$OLDPWD/packaging/windows/zq-control-panel.wxs")

@@ -4,8 +4,9 @@
 # Add/Remove Programs entry; the installed program says that its library is missing); a
 # stand-in for the maker's ZQ700Comm.dll put beside it survives repair, an upgrade to a newer
 # MSI (one entry left) and a silent uninstall, after which only it remains; a downgrade is
-# refused with its message; then the simulated units as the named feature: the installed
-# program lists them, and ends on Exit with event clients connected.
+# refused with its message; the simulated units asked for over the maker's library are
+# refused with a message; then the simulated units as the named feature: the installed program lists them, and
+# ends on Exit with event clients connected.
 # Run by scripts/test-windows.sh after scripts/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -85,6 +86,14 @@ msiexec /x "$(windows_path "$newer")" || fail "the silent uninstall failed"
 maker_unchanged || fail "the uninstall changed the maker's library"
 [ -z "$(entries)" ] && [ -z "$(shortcut)" ] || fail "the entry or the shortcut is left"
 echo "uninstalled silently: only the maker's library is left, unchanged"
+if msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits; then
+    fail "the simulated units were installed over the maker's library"
+fi
+grep -aq "is not the simulated units' library. The simulated units are not installed over it" \
+    "$WINEPREFIX/drive_c/msi.log" || fail "the refusal has no message"
+[ "$(files)" = "ZQ700Comm.dll" ] && maker_unchanged && [ -z "$(entries)" ] ||
+    fail "after the refusal: '$(files)'"
+echo "the simulated units asked for over the maker's library: refused with a message, nothing changed"
 rm -r "$folder"
 
 # The simulated units, named.
@@ -94,7 +103,14 @@ msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "insta
 echo "installed with ADDLOCAL=Panel,SimulatedUnits: $(files)"
 run_installed units || fail "the installed program did not list the simulated units"
 run_installed exit-with-clients || fail "the installed program did not end cleanly"
-msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
+# Named again: Wine does not carry feature states over an upgrade (MigrateFeatureStates),
+# Windows does; the README's upgrade line names them either way.
+msiexec /i "$(windows_path "$newer")" ADDLOCAL=Panel,SimulatedUnits ||
+    fail "the upgrade with the simulated units failed"
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe" ] ||
+    fail "the upgrade did not keep the simulated units: $(files)"
+echo "upgraded to $newer_version: the simulated units kept"
+msiexec /x "$(windows_path "$newer")" || fail "the uninstall failed"
 [ ! -e "$folder" ] && [ -z "$(entries)" ] || fail "left after uninstalling: $(files)"
 echo "uninstalled: nothing left"
 "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
