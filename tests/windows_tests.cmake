@@ -75,6 +75,7 @@ add_test(NAME windows_loader_tests COMMAND windows_loader_tests)
 # The real program under Wine, against the simulated units' DLL beside it.
 add_executable(windows_smoke e2e/windows_smoke.cpp ${ZQ_APP_OBJECT})
 target_compile_definitions(windows_smoke PRIVATE ZQ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+target_include_directories(windows_smoke PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(windows_smoke PRIVATE zq_system zq_platform_win32 gdiplus)
 set_target_properties(windows_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
 add_dependencies(windows_smoke ZQ700Comm)
@@ -85,10 +86,19 @@ add_test(NAME windows_smoke COMMAND windows_smoke)
 # a flooding client connected, and its port file goes with it. scripts/test-windows.sh also
 # runs the check on the installed program.
 add_executable(windows_program_check e2e/windows_program_check.cpp)
-target_include_directories(windows_program_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(windows_program_check PRIVATE ws2_32)
+target_include_directories(windows_program_check PRIVATE ${PROJECT_SOURCE_DIR}/src
+  ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(windows_program_check PRIVATE zq_platform ws2_32 gdiplus)
 set_target_properties(windows_program_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})
 add_dependencies(windows_program_check zq-control-panel ZQ700Comm)
 zq_warnings(windows_program_check)
 add_test(NAME windows_exit_with_event_clients
   COMMAND windows_program_check ${ZQ_BIN_DIR}/zq-control-panel.exe exit-with-clients)
+
+# The program at 144 DPI (a Wine prefix of its own with LogPixels 144) against 96 DPI: the
+# panel declares per-monitor DPI awareness, and its dialog-unit layout scales by 1.5; the
+# screenshot at 144 DPI is saved.
+add_test(NAME windows_dpi_scaling
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_dpi_check.sh
+    ${ZQ_BIN_DIR}/windows_program_check.exe ${ZQ_BIN_DIR}/zq-control-panel.exe
+    ${CMAKE_BINARY_DIR}/wine-prefix-144dpi ${CMAKE_BINARY_DIR}/screenshots)

@@ -5,11 +5,14 @@
 //   windows_program_check PROGRAM exit-with-clients the panel with an idle and a flooding
 //                                                   event client connected; Exit ends it
 //                                                   and its port file is gone
+//   windows_program_check PROGRAM layout [PNG]      the panel's DPI and the sizes of its
+//                                                   client area and some controls, in
+//                                                   pixels ("size NAME W H"); a screenshot
 // Prints what it saw; exit code 0 when it saw what it expected.
 
 // clang-format off
 #include <winsock2.h>
-#include <windows.h>
+#include "e2e/windows_picture.h"
 // clang-format on
 
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/windows/wide_text.h"
 #include "res/resource.h"
 
 namespace {
@@ -101,11 +105,36 @@ void flood(SOCKET s) {
     }
 }
 
+// What the layout check compares between two screen resolutions.
+void printLayout(HWND panel) {
+    // Windows 10's call, looked up: the build targets Windows 7 as well.
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    std::printf("dpi %u\n", getDpi ? getDpi(panel) : 0u);
+    RECT r{};
+    ::GetClientRect(panel, &r);
+    std::printf("size panel %ld %ld\n", r.right - r.left, r.bottom - r.top);
+    const struct {
+        const char* name;
+        int id;
+    } controls[] = {{"unit-list", res::IDC_UNIT_LIST},
+                    {"connect", res::IDC_CONNECT},
+                    {"slider-1", res::IDC_SLIDER_1},
+                    {"exit", kIdOk}};
+    for (const auto& c : controls) {
+        ::GetWindowRect(::GetDlgItem(panel, c.id), &r);
+        std::printf("size %s %ld %ld\n", c.name, r.right - r.left, r.bottom - r.top);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3)
-        return fail("usage: windows_program_check PROGRAM missing-library|units|exit-with-clients");
+    if (argc < 3)
+        return fail(
+            "usage: windows_program_check PROGRAM "
+            "missing-library|units|exit-with-clients|layout [PNG]");
     const std::string program = argv[1];
     const std::string mode = argv[2];
     ::SetEnvironmentVariableA("ZQ700_SIM_SOCKET", nullptr);
@@ -149,6 +178,13 @@ int main(int argc, char** argv) {
         return fail("the panel did not list the simulated units");
     }
     std::printf("units listed: %ld\n", static_cast<long>(countOf(window, res::IDC_UNIT_LIST)));
+    if (mode == "layout") {
+        printLayout(window);
+        if (argc > 3 && !testing_support::savePicture(window, platform::windows::wide(argv[3]))) {
+            ::TerminateProcess(process.hProcess, 1);
+            return fail(std::string("cannot save ") + argv[3]);
+        }
+    }
 
     const std::filesystem::path portFile =
         std::filesystem::temp_directory_path() /

@@ -2,17 +2,13 @@
 // starts, connects to a simulated unit, lights head #1, sees it count and end, and exits;
 // a screenshot of the counting panel is saved.
 
-#include "platform/win32/win32_api.h"
-// clang-format off
-#include <gdiplus.h>
-// clang-format on
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "e2e/windows_picture.h"
 #include "platform/application.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/windows/wide_text.h"
@@ -36,40 +32,6 @@ std::string textOf(HWND panel, int id) {
     wchar_t text[256] = {};
     ::GetDlgItemTextW(panel, id, text, 256);
     return platform::windows::utf8(text);
-}
-
-// The panel's picture, as a PNG file.
-bool savePicture(HWND window, const std::wstring& path) {
-    RECT r{};  // the client area: without a window manager Wine draws no frame
-    ::GetClientRect(window, &r);
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HDC source = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(source);
-    HBITMAP picture = ::CreateCompatibleBitmap(source, r.right - r.left, r.bottom - r.top);
-    HGDIOBJ old = ::SelectObject(memory, picture);
-    const bool printed =
-        ::BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, source);
-    bool saved = false;
-    if (printed) {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-        Gdiplus::GpBitmap* bitmap = nullptr;
-        const CLSID png = {
-            0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(picture, nullptr, &bitmap) ==
-            Gdiplus::Ok) {
-            saved = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr) ==
-                    Gdiplus::Ok;
-            Gdiplus::DllExports::GdipDisposeImage(bitmap);
-        }
-        Gdiplus::GdiplusShutdown(token);
-    }
-    ::DeleteObject(picture);
-    return saved;
 }
 
 void CALLBACK step(HWND, UINT, UINT_PTR, DWORD) {
@@ -97,8 +59,9 @@ void CALLBACK step(HWND, UINT, UINT_PTR, DWORD) {
             if (lit && shown != "1.5s" && ++counts == 3) {
                 if (textOf(panel, res::IDC_ON_OFF_1) != "On") fail("the toggle does not say On");
                 std::filesystem::create_directories(ZQ_SCREENSHOT_DIR);
-                if (!savePicture(panel, platform::windows::wide(ZQ_SCREENSHOT_DIR
-                                                                "/main_panel_windows.png")))
+                if (!testing_support::savePicture(
+                        panel,
+                        platform::windows::wide(ZQ_SCREENSHOT_DIR "/main_panel_windows.png")))
                     fail("no screenshot");
             }
             if (counts > 0 && !lit) stage = Stage::Ended;
