@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/navigation.h"
+#include "platform/win32/first_paint_report.h"
 #include "platform/win32/win32_window.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_module_loader.h"
@@ -264,6 +265,7 @@ std::tm Win32Platform::localTime() {
 
 int runApplication() {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    reportFirstPaintIfAsked();
     windows::WindowsModuleLoader loader;
     Win32Platform platform(loader);
     if (Application* app = Application::instance()) app->InitInstance(platform);

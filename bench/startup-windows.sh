@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Start-up cost of the installed Windows program against a bare Win32 dialog with the same
+# controls (bare_dialog_win32.exe: the main panel's template as the dialog manager makes it,
+# nothing behind it), under Wine: installs the MSI with the simulated units into a Wine
+# prefix of its own (build/wine-bench-prefix), keeps one wineserver running, starts each
+# program N times (default 30), alternating, and prints the median time from launch to the
+# end of the first paint and the median peak working set of both, with their ratio.
+# Run after scripts/build-windows.sh: bench/startup-windows.sh [N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-30}"
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+
+export WINEPREFIX="$PWD/build/wine-bench-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+msi=$(ls build/windows/zq-control-panel-*-x64.msi)
+bare=build/windows/bin/bare_dialog_win32.exe
+[ -f "$bare" ] || { echo "build first: $bare is missing (scripts/build-windows.sh)" >&2; exit 1; }
+program='C:\Program Files\ZQ Control Panel\zq-control-panel.exe'
+
+rm -rf "$WINEPREFIX"
+"$wine" wineboot -i >/dev/null 2>&1
+"$wine" msiexec /i "Z:$(realpath "$msi" | tr / '\\')" ADDLOCAL=Panel,SimulatedUnits /qn >/dev/null 2>&1
+"$wineserver" -w
+# One server and its services for every run: each start pays only for its own process (and
+# no service holds a measurement's output open).
+"$wineserver" -p >/dev/null 2>&1 </dev/null &
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+# One start: "milliseconds kilobytes" from the program's own report.
+measure() {
+    local report
+    report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$wine" "$1" 2>&1 >/dev/null |
+             tr -d '\r' | grep '^first paint:' || true)
+    [ -n "$report" ] || { echo "no first paint reported by $1" >&2; exit 1; }
+    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+panel_ms=() panel_kb=() bare_ms=() bare_kb=()
+measure "$program" >/dev/null  # warm the file cache for both
+measure "$bare" >/dev/null
+for ((i = 0; i < runs; i++)); do
+    read -r ms kb < <(measure "$program"); panel_ms+=("$ms"); panel_kb+=("$kb")
+    read -r ms kb < <(measure "$bare"); bare_ms+=("$ms"); bare_kb+=("$kb")
+done
+
+pm=$(printf '%s\n' "${panel_ms[@]}" | median) pk=$(printf '%s\n' "${panel_kb[@]}" | median)
+bm=$(printf '%s\n' "${bare_ms[@]}" | median) bk=$(printf '%s\n' "${bare_kb[@]}" | median)
+echo "Windows start-up under Wine, median of $runs alternating runs each:"
+printf '  %-24s launch to first paint %7.1f ms   peak working set %6.1f MB\n' \
+    "ZQ Control Panel (MSI)" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \
+    "bare Win32 dialog" "$bm" "$(awk "BEGIN { print $bk / 1024 }")"
+awk "BEGIN { printf \"  ratio %.2f (goal <= 1.2), working set +%.1f MB\n\", $pm / $bm, ($pk - $bk) / 1024 }"
