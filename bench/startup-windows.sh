@@ -8,6 +8,7 @@
 # Run after scripts/build-windows.sh: bench/startup-windows.sh [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/startup_runs.sh
 runs="${1:-30}"
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 
@@ -38,18 +39,8 @@ measure() {
     sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-panel_ms=() panel_kb=() bare_ms=() bare_kb=()
-measure "$program" >/dev/null  # warm the file cache for both
-measure "$bare" >/dev/null
-for ((i = 0; i < runs; i++)); do
-    read -r ms kb < <(measure "$program"); panel_ms+=("$ms"); panel_kb+=("$kb")
-    read -r ms kb < <(measure "$bare"); bare_ms+=("$ms"); bare_kb+=("$kb")
-done
-
-pm=$(printf '%s\n' "${panel_ms[@]}" | median) pk=$(printf '%s\n' "${panel_kb[@]}" | median)
-bm=$(printf '%s\n' "${bare_ms[@]}" | median) bk=$(printf '%s\n' "${bare_kb[@]}" | median)
+medians=$(alternate_medians "$runs" "$program" "$bare")
+read -r pm pk bm bk <<<"$medians"
 echo "Windows start-up under Wine, median of $runs alternating runs each:"
 printf '  %-24s launch to first paint %7.1f ms   peak working set %6.1f MB\n' \
     "ZQ Control Panel (MSI)" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \

@@ -7,6 +7,7 @@
 # Run after a build: bench/startup.sh [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/startup_runs.sh
 runs="${1:-30}"
 bin=build/default/bin
 for program in "$bin/zq-control-panel" "$bin/bare_dialog"; do
@@ -30,18 +31,8 @@ measure() {
     sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-panel_ms=() panel_kb=() bare_ms=() bare_kb=()
-measure "$bin/zq-control-panel" >/dev/null  # warm the file cache for both
-measure "$bin/bare_dialog" >/dev/null
-for ((i = 0; i < runs; i++)); do
-    read -r ms kb < <(measure "$bin/zq-control-panel"); panel_ms+=("$ms"); panel_kb+=("$kb")
-    read -r ms kb < <(measure "$bin/bare_dialog"); bare_ms+=("$ms"); bare_kb+=("$kb")
-done
-
-pm=$(printf '%s\n' "${panel_ms[@]}" | median) pk=$(printf '%s\n' "${panel_kb[@]}" | median)
-bm=$(printf '%s\n' "${bare_ms[@]}" | median) bk=$(printf '%s\n' "${bare_kb[@]}" | median)
+medians=$(alternate_medians "$runs" "$bin/zq-control-panel" "$bin/bare_dialog")
+read -r pm pk bm bk <<<"$medians"
 echo "Start-up, median of $runs alternating runs each ($platform):"
 printf '  %-18s launch to first paint %7.1f ms   peak memory %6.1f MB\n' \
     "ZQ Control Panel" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \

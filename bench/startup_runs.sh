@@ -1,0 +1,20 @@
+# Shared by bench/startup.sh and bench/startup-windows.sh (sourced): the medians of two
+# programs started alternately. The caller defines `measure PROGRAM`, which starts it once
+# and prints "milliseconds kilobytes" from its own first-paint report.
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# alternate_medians N A B: one warm start of each (the file cache), then N starts of each,
+# alternating; prints the medians "msA kbA msB kbB".
+alternate_medians() {
+    local runs=$1 a=$2 b=$3 ms kb i out
+    local a_ms=() a_kb=() b_ms=() b_kb=()
+    measure "$a" >/dev/null
+    measure "$b" >/dev/null
+    for ((i = 0; i < runs; i++)); do
+        out=$(measure "$a"); read -r ms kb <<<"$out"; a_ms+=("$ms"); a_kb+=("$kb")
+        out=$(measure "$b"); read -r ms kb <<<"$out"; b_ms+=("$ms"); b_kb+=("$kb")
+    done
+    echo "$(printf '%s\n' "${a_ms[@]}" | median) $(printf '%s\n' "${a_kb[@]}" | median)" \
+        "$(printf '%s\n' "${b_ms[@]}" | median) $(printf '%s\n' "${b_kb[@]}" | median)"
+}
