@@ -30,14 +30,8 @@ rm -rf "$WINEPREFIX"
 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
-# One start: "milliseconds kilobytes" from the program's own report.
-measure() {
-    local report
-    report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$wine" "$1" 2>&1 >/dev/null |
-             tr -d '\r' | grep '^first paint:' || true)
-    [ -n "$report" ] || { echo "no first paint reported by $1" >&2; exit 1; }
-    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
-}
+# One start of a program.
+measure() { first_paint_of "$wine" "$1"; }
 
 medians=$(alternate_medians "$runs" "$program" "$bare")
 read -r pm pk bm bk <<<"$medians"

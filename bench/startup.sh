@@ -22,14 +22,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${ZQ_STARTUP_UNDER_XVFB:-}" ]; then
 fi
 platform="${QT_QPA_PLATFORM:-xcb} on ${DISPLAY:-no display}"
 
-# One start: "milliseconds kilobytes" from the program's own report.
-measure() {
-    local report
-    report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$1" 2>&1 >/dev/null |
-             grep '^first paint:' || true)
-    [ -n "$report" ] || { echo "no first paint reported by $1" >&2; exit 1; }
-    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
-}
+# One start of a program.
+measure() { first_paint_of "$1"; }
 
 medians=$(alternate_medians "$runs" "$bin/zq-control-panel" "$bin/bare_dialog")
 read -r pm pk bm bk <<<"$medians"

@@ -1,6 +1,16 @@
 # Shared by bench/startup.sh and bench/startup-windows.sh (sourced): the medians of two
 # programs started alternately. The caller defines `measure PROGRAM`, which starts it once
-# and prints "milliseconds kilobytes" from its own first-paint report.
+# and prints "milliseconds kilobytes" from its own first-paint report (first_paint_of).
+
+# first_paint_of COMMAND...: runs the command once, the event port off, asking for the
+# first-paint report; prints "milliseconds kilobytes".
+first_paint_of() {
+    local report
+    report=$(ZQ_REPORT_FIRST_PAINT=$(date +%s%N) ZQ700_SIM_SOCKET=off "$@" 2>&1 >/dev/null |
+             tr -d '\r' | grep '^first paint:' || true)
+    [ -n "$report" ] || { echo "no first paint reported by ${*: -1}" >&2; exit 1; }
+    sed -E 's/first paint: ([0-9.]+) ms, VmHWM: ([0-9]+) kB.*/\1 \2/' <<<"$report"
+}
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
