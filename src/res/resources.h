@@ -8,6 +8,9 @@
 
 namespace res {
 
+// The program's name and version as the About box shows it (and --version prints it).
+inline constexpr const char* kVersionLine = "ZQ Control Panel, Version 1.0";
+
 const platform::DialogTemplate& aboutBoxTemplate();   // template 100
 const platform::DialogTemplate& mainPanelTemplate();  // template 102
 const platform::DialogTemplate& ramplineTemplate();   // template 130

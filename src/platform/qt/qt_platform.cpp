@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QUrl>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/application.h"
 #include "platform/dialog.h"
@@ -157,7 +159,43 @@ void QtPlatform::setBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt aborts when it finds no display ("Reinstalling the application may fix this problem"),
+// which tells an operator on SSH or in a container nothing useful.
+bool graphicalSessionMissing() {
+    const std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    if (platform.rfind("xcb", 0) == 0) return !isSet("DISPLAY");
+    if (platform.rfind("wayland", 0) == 0) return !isSet("WAYLAND_DISPLAY");
+    if (!platform.empty()) return false;  // offscreen, vnc, eglfs...: no session needed
+    return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+}
+
+// Start-up says one thing: which device library runs. Qt's note that it chose a runtime
+// folder of its own, printed on every start outside a desktop session, is left out.
+QtMessageHandler qtsOwnHandler = nullptr;
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (qtsOwnHandler) qtsOwnHandler(type, context, text);
+}
+
+}  // namespace
+
 int runApplication(int argc, char** argv) {
+    if (graphicalSessionMissing()) {
+        std::fprintf(stderr,
+                     "zq-control-panel: needs a graphical session and finds none (no DISPLAY or "
+                     "WAYLAND_DISPLAY): start it from a desktop, under a virtual display with "
+                     "'xvfb-run zq-control-panel', or with QT_QPA_PLATFORM=offscreen for a run "
+                     "that draws nowhere\n");
+        return 1;
+    }
+    qtsOwnHandler = qInstallMessageHandler(startUpMessages);
     QApplication application(argc, argv);
     reportFirstPaintIfAsked(application);
     posix::PosixModuleLoader loader;

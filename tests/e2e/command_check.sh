@@ -1,0 +1,37 @@
+#!/bin/sh
+# The program as a command: without a graphical session it says so in one sentence and ends
+# with 1 (not Qt's abort); --version and a refused argument; and a start outside a desktop
+# session prints only its library line (no note from Qt about a runtime folder).
+#   command_check.sh PROGRAM
+set -u
+program=$1
+failures=0
+fail() {
+    echo "command check: $*" >&2
+    failures=$((failures + 1))
+}
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$out" 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "without a display: exit $code"
+[ "$(wc -l <"$out")" -eq 1 ] && grep -q "needs a graphical session.*xvfb-run.*QT_QPA_PLATFORM=offscreen" "$out" ||
+    fail "without a display it said: $(cat "$out")"
+
+"$program" --version >"$out" 2>&1 || fail "--version: exit $?"
+grep -qx "ZQ Control Panel, Version 1.0 (zq-control-panel [0-9.]*)" "$out" ||
+    fail "--version said: $(cat "$out")"
+
+"$program" --unit 7 >"$out" 2>&1
+code=$?
+[ "$code" -eq 2 ] && [ "$(wc -l <"$out")" -eq 1 ] || fail "--unit 7: exit $code, said: $(cat "$out")"
+
+env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen ZQ700_SIM_SOCKET=off \
+    ZQ_REPORT_FIRST_PAINT="$(date +%s%N)" "$program" >"$out" 2>&1
+grep -v '^first paint:' "$out" | grep -qv '^zq-control-panel: device library ' &&
+    fail "a start printed more than its library line: $(cat "$out")"
+grep -q '^zq-control-panel: device library .*, version ' "$out" || fail "no library line: $(cat "$out")"
+
+[ "$failures" -eq 0 ] && echo "command checks passed"
+exit "$failures"
