@@ -52,8 +52,16 @@ void CZQControlPanelDlg::writeSettingsFile() {
 
     const auto chosen = platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
     if (!chosen) return;
-    const std::string path =
-        settings::SettingsFilePath(*chosen, platform().fileNamesCaseSensitive());
+    const auto named = settings::SettingsFilePath(*chosen, platform().fileNamesCaseSensitive(),
+                                                  platform().longestPath());
+    if (!named) {
+        showMessage("The name " + *chosen + " leaves no room for \".csv\" within " +
+                        std::to_string(platform().longestPath()) +
+                        " characters. The settings were not saved: choose a shorter name.",
+                    "Error");
+        return;
+    }
+    const std::string& path = *named;
     // The dialog has no owner: the polling went on, and may have found the unit gone.
     if (!stillConnectedTo(device)) {
         showMessage("The ZQ700 is no longer connected. The file " + path + " was not written.",

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -16,7 +17,6 @@ constexpr const char* kHeader =
 constexpr const char* kRamplineHeader =
     "Row #,Hd #,Exp Time,Intensity,Dwell,Source,Repeat,Calibration";
 constexpr char kLineEnd = '\r';
-constexpr std::size_t kLongestPath = 260;
 
 // printf into a string of whatever length the values need ("%f" of a huge float is long).
 [[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
@@ -93,12 +93,22 @@ std::string SettingsFileBytes(const SettingsFileValues& v) {
     return file;
 }
 
-std::string SettingsFilePath(const std::string& chosen, bool caseSensitive) {
+std::size_t CharacterCount(const std::string& text) {
+    // Every byte but the continuation bytes of a multi-byte character starts one.
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::optional<std::string> SettingsFilePath(const std::string& chosen, bool caseSensitive,
+                                            std::size_t longestPath) {
     const std::size_t slash = caseSensitive ? chosen.find_last_of('/') : std::string::npos;
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::string path = chosen.substr(0, nameStart) + lowered(chosen.substr(nameStart));
-    if (path.find(".csv", nameStart) == std::string::npos && path.size() + 4 <= kLongestPath)
+    if (path.find(".csv", nameStart) == std::string::npos) {
+        if (longestPath != 0 && CharacterCount(path) + 4 > longestPath) return std::nullopt;
         path += ".csv";
+    }
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "panel/intensity_mode.h"
@@ -40,6 +41,12 @@ std::string SettingsFileBytes(const SettingsFileValues& values);
 // The path written for the operator's choice: the file name lower-cased and given ".csv"
 // unless it holds it already. Where the file system tells case apart, only the file name is
 // touched, so that the chosen folder stays the one chosen; elsewhere the whole path.
-std::string SettingsFilePath(const std::string& chosen, bool caseSensitive);
+// `longestPath` is the system's bound in characters (0: none); nothing when ".csv" would
+// not fit within it, rather than a file without its extension.
+std::optional<std::string> SettingsFilePath(const std::string& chosen, bool caseSensitive,
+                                            std::size_t longestPath);
+
+// The characters of a UTF-8 text (the paths the platform gives are UTF-8).
+std::size_t CharacterCount(const std::string& text);
 
 }  // namespace settings

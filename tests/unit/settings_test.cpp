@@ -151,7 +151,30 @@ TEST(SettingsFile, OnlyTheFileNameIsLowerCasedAndGivenItsExtension) {
           Case{"/home/op/My.csv files/Unit1", true, "/home/op/My.csv files/unit1.csv"},
           Case{"C:/Data/UNIT1", false, "c:/data/unit1.csv"},
           Case{"C:/My.CSV files/Unit1", false, "c:/my.csv files/unit1"}})
-        EXPECT_EQ(settings::SettingsFilePath(c.chosen, c.caseSensitive), c.path) << c.chosen;
+        EXPECT_EQ(settings::SettingsFilePath(c.chosen, c.caseSensitive, 260), c.path) << c.chosen;
+}
+
+// The bound is the system's, in characters: a name that leaves no room for ".csv" within it
+// is refused rather than written without its extension; without a bound, it is appended.
+TEST(SettingsFile, TheExtensionIsAppendedWithinTheSystemsBoundInCharacters) {
+    std::string cjk;  // 106 characters of 3 bytes each
+    for (int i = 0; i < 106; ++i) cjk += "\xE8\xA8\xAD";
+    const std::string folder = "/home/op/";
+    const std::string fits = folder + cjk;  // 115 characters, 327 bytes
+    const std::string full = folder + std::string(260 - folder.size() - 3, 'u');  // 257
+    const std::string longer = folder + std::string(272 - folder.size(), 'u');
+    struct Case {
+        std::string chosen;
+        std::size_t bound;
+        std::optional<std::string> path;
+    };
+    for (const Case& c : {Case{fits, 260, fits + ".csv"}, Case{full, 260, std::nullopt},
+                          Case{full.substr(0, full.size() - 1), 260, full.substr(0, 256) + ".csv"},
+                          Case{longer, 0, longer + ".csv"}, Case{longer, 260, std::nullopt},
+                          Case{longer + ".csv", 260, longer + ".csv"}})
+        EXPECT_EQ(settings::SettingsFilePath(c.chosen, true, c.bound), c.path)
+            << c.chosen.size() << " bytes, bound " << c.bound;
+    EXPECT_EQ(settings::CharacterCount(fits), 115u);
 }
 
 // ---------------------------------------------------------------- the Settings window
@@ -487,6 +510,20 @@ TEST_F(SaveSettings, AMissingFolderIsToldByName) {
         platform.boxes()[2].text, "The file " + folder + "/gone/unit1.csv could not be written: ",
         "No such file or directory"))
         << platform.boxes()[2].text;
+}
+
+TEST_F(SaveSettings, ANameWithNoRoomForTheExtensionIsRefusedAndNothingWritten) {
+    connect();
+    const std::string chosen = folder + "/" + std::string(258 - folder.size(), 'u');
+    platform.answerNextSaveFile(chosen);
+    save(IDNO, IDYES);
+    ASSERT_EQ(platform.boxes().size(), 3u);
+    EXPECT_EQ(platform.boxes()[2].caption, "Error");
+    EXPECT_EQ(platform.boxes()[2].text, "The name " + chosen +
+                                            " leaves no room for \".csv\" within 260 characters. "
+                                            "The settings were not saved: choose a shorter name.");
+    EXPECT_TRUE(testing_support::filesIn(folder).empty());
+    EXPECT_EQ(units.count("GetRLRow"), 0u);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class QtPlatform final : public Platform {
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
     bool fileNamesCaseSensitive() const override { return true; }
+    std::size_t longestPath() const override { return 0; }
     std::tm localTime() override;
 
     QtWindow* windowOf(const Dialog& dialog) const;

@@ -183,6 +183,8 @@ class TestPlatform final : public Platform {
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
     bool fileNamesCaseSensitive() const override { return caseSensitive_; }
+    std::size_t longestPath() const override { return longestPath_; }
+    void setLongestPath(std::size_t characters) { longestPath_ = characters; }
     std::tm localTime() override;
     // The busy cursor shows (requests outnumber their ends).
     bool busyCursor() const { return busyDepth_ > 0; }
@@ -277,6 +279,7 @@ class TestPlatform final : public Platform {
     std::deque<std::optional<std::string>> saveFiles_;
     std::vector<SaveFileDialog> saveFileDialogs_;
     bool caseSensitive_ = true;
+    std::size_t longestPath_ = 260;  // as on Windows, unless a test says otherwise
     std::tm localTimeAtStart_ = [] {
         std::tm t{};
         t.tm_year = 2016 - 1900;  // 7 March 2016, 09:05:00
