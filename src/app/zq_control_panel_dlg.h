@@ -127,8 +127,9 @@ class CZQControlPanelDlg : public platform::Dialog {
     // The same line as the text box shows it.
     std::string readLibraryLine(std::uint32_t index, bool& read);
     // Writes the unit's current file into `file`, every line it gives from the first on,
-    // each ending in CR LF; the lines copied. `written` is false when a write failed.
-    std::uint32_t copyUnitFile(platform::OutputFile& file, bool& written);
+    // each ending in CR LF; the lines copied. `written` is false when a write failed;
+    // `tooLong` is true when the file goes on past the most lines a copy takes.
+    std::uint32_t copyUnitFile(platform::OutputFile& file, bool& written, bool& tooLong);
     // Creates `path` and copies the unit's file into it; says why when it cannot.
     bool writeUnitFile(const std::string& path);
     // Says so when no file has been downloaded.

@@ -17,10 +17,12 @@ constexpr std::uint32_t kMostLines = 1'000'000;
 
 }  // namespace
 
-std::uint32_t CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file, bool& written) {
+std::uint32_t CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file, bool& written,
+                                               bool& tooLong) {
     // One uninterrupted run of calls: the busy cursor shows, no tick comes in between.
     platform::BusyCursor busy(platform());
     written = true;
+    tooLong = false;
     bool read = true;
     std::uint32_t copied = 0;
     for (; copied < kMostLines; ++copied) {
@@ -32,6 +34,8 @@ std::uint32_t CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file, bool&
             break;
         }
     }
+    // At the bound: a file that goes on is not copied in part.
+    if (written && copied == kMostLines) readUnitLine(copied, tooLong);
     return copied;
 }
 
@@ -45,15 +49,31 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
         return false;
     }
     bool written = false;
-    const std::uint32_t copied = copyUnitFile(*file, written);
-    // A copy that ends before the lines the download counted is a unit that stopped
-    // answering (unplugged, switched off): it must not replace a complete earlier copy.
-    if (written && copied < downloadedLineCount) {
+    bool tooLong = false;
+    const std::uint32_t copied = copyUnitFile(*file, written, tooLong);
+    const std::string notWritten = "The file " + path + " was not written.";
+    if (tooLong) {
         file.reset();  // dropped uncommitted: the temporary file goes, the target stays
-        showMessage("The unit stopped answering after line " + std::to_string(copied) + " of " +
-                        std::to_string(downloadedLineCount) + ". The file " + path +
-                        " was not written.",
+        showMessage("The file on the unit has more than " + std::to_string(kMostLines) +
+                        " lines. " + notWritten,
                     "Error");
+        return false;
+    }
+    // A copy that ends before the lines the download counted must not replace a complete
+    // earlier copy. Either the unit stopped answering (unplugged, switched off), or it
+    // answers but its file is no longer the one downloaded (the card pulled or changed).
+    if (written && copied < downloadedLineCount) {
+        file.reset();
+        const std::string where = " after line " + std::to_string(copied) + " of " +
+                                  std::to_string(downloadedLineCount) + ". ";
+        if (library.DeviceActive(deviceIndex) == 0)
+            showMessage("The unit stopped answering" + where + notWritten, "Error");
+        else
+            showMessage("The file on the unit ended" + where +
+                            "It is no longer the file that was downloaded (the card may have "
+                            "been taken out or changed): download it again. " +
+                            notWritten,
+                        "Error");
         return false;
     }
     if (written && file->commit()) return true;

@@ -149,13 +149,18 @@ TEST_F(SaveAndOpen, AfterADisconnectionThereIsNothingDownloaded) {
 // read notes whether the busy cursor shows.
 struct CardHooks {
     static inline std::optional<std::uint32_t> unplugAtLine;
+    static inline bool endless = false;  // every line index has a line
     static inline std::optional<std::uint32_t> lineCount;
     static inline const platform::test::TestPlatform* platform = nullptr;
     static inline std::vector<bool> busyAtLine;
 
     static int readLine(std::uint16_t dev, char* line, int size, std::uint32_t index) {
         if (unplugAtLine && *unplugAtLine == index) ZQSim_Event("unplug 0");
-        if (platform) busyAtLine.push_back(platform->busyCursor());
+        if (endless && index > 2) {
+            std::snprintf(line, static_cast<std::size_t>(size), "line %u", index);
+            return 1;
+        }
+        if (platform && !endless) busyAtLine.push_back(platform->busyCursor());
         return ::ReadFileLine(dev, line, size, index);
     }
     static int countLines(std::uint16_t dev, std::uint32_t* count) {
@@ -174,6 +179,7 @@ class UnitGoneDuringCopy : public SaveAndOpen {
     }
     ~UnitGoneDuringCopy() override {
         CardHooks::unplugAtLine.reset();
+        CardHooks::endless = false;
         CardHooks::lineCount.reset();
         CardHooks::platform = nullptr;
         CardHooks::busyAtLine.clear();
@@ -205,6 +211,38 @@ TEST_F(UnitGoneDuringCopy, APartialCopyIsNotOpened) {
     EXPECT_EQ(platform.boxes().back().text.rfind(
                   "The unit stopped answering after line 2 of 3. The file ", 0),
               0u);
+}
+
+// The unit still answers, but its file ends before the lines the download counted: the card
+// was pulled or changed since. Said as it is, with what helps.
+TEST_F(UnitGoneDuringCopy, AFileShorterThanTheDownloadWhileTheUnitAnswersIsToldAsSuch) {
+    CardHooks::lineCount = 5;
+    downloadSettingsFile();
+    const std::string path = folder + "/ZQ7SET.CSV";
+    std::ofstream(path, std::ios::binary) << kWhole;
+    platform.answerNextFolder(folder);
+    w->click(IDC_SAVE_FILE);
+    EXPECT_EQ(fileText(path), kWhole);
+    EXPECT_EQ(platform.boxes().back().caption, "Error");
+    EXPECT_EQ(platform.boxes().back().text,
+              "The file on the unit ended after line 3 of 5. It is no longer the file that was "
+              "downloaded (the card may have been taken out or changed): download it again. "
+              "The file " +
+                  path + " was not written.");
+}
+
+TEST_F(UnitGoneDuringCopy, AFileLongerThanTheBoundIsNotWrittenInPart) {
+    downloadSettingsFile();
+    const std::string path = folder + "/ZQ7SET.CSV";
+    std::ofstream(path, std::ios::binary) << kWhole;
+    CardHooks::endless = true;
+    platform.answerNextFolder(folder);
+    w->click(IDC_SAVE_FILE);
+    EXPECT_EQ(fileText(path), kWhole);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZQ7SET.CSV"});
+    EXPECT_EQ(
+        platform.boxes().back().text,
+        "The file on the unit has more than 1000000 lines. The file " + path + " was not written.");
 }
 
 TEST_F(UnitGoneDuringCopy, AFileThatGrewSinceTheDownloadIsSavedWhole) {
