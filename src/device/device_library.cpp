@@ -89,9 +89,11 @@ bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
         showFailure("Unable to load all DLL functions!", "ZQ700Comm.DLL Module load failure");
         return false;
     }
-    if (noteLoad)
-        noteLoad("device library " + loader.fileOf(library.module) + ", version " +
-                 versionText(root));
+    if (noteLoad) {
+        const std::string file = loader.fileOf(library.module);
+        noteLoad("device library " + (file.empty() ? std::string(kLibraryName) : file) +
+                 ", version " + versionText(root));
+    }
     return true;
 }
 

@@ -27,10 +27,21 @@ void CZQControlPanelDlg::OnRampline() {
         editor.limits.maxPower[h] = maxPower[h];
     }
     if (editor.DoModal() != platform::IDOK) return;
+    const std::vector<int> changed = rampline::SlotsToWrite(editor.program);
     // The polling goes on while the editor is open and may have found the unit gone: its
-    // rows are not written to whichever unit the device index names now.
-    if (!stillConnectedTo(device)) return;
-    for (int i : rampline::SlotsToWrite(editor.program)) {
+    // rows are not written to whichever unit the device index names now, and the operator
+    // is told which edits were not kept.
+    if (!stillConnectedTo(device)) {
+        if (changed.empty()) return;
+        std::string rows;
+        for (int i : changed) rows += (rows.empty() ? "" : ", ") + std::to_string(i + 1);
+        showMessage(std::string("The ZQ700 is no longer connected. Rampline ") +
+                        (changed.size() == 1 ? "row " + rows + " was" : "rows " + rows + " were") +
+                        " not written.",
+                    "Error");
+        return;
+    }
+    for (int i : changed) {
         const rampline::RamplineRow& r = editor.program.slots[i].row;
         library.SetRLRow(device, static_cast<std::uint8_t>(i + 1), r.head, r.expTime, r.intensity,
                          r.dwell, r.source, r.repeat, r.calibration);

@@ -12,6 +12,7 @@ void CZQControlPanelDlg::OnSettings() {
         return;
     }
     dialog.deviceIndex = deviceIndex;
+    dialog.stillConnected = [this, device = deviceIndex] { return stillConnectedTo(device); };
     dialog.softwareVersion = softwareVersion;
     dialog.takeEntryPoints(library);
     dialog.DoModal();

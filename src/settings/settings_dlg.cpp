@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/library_text.h"
 #include "res/resource.h"
@@ -129,6 +131,21 @@ void CSettings::writeSetting(int (*set)(std::uint16_t, T), int (*get)(std::uint1
 }
 
 void CSettings::OnOK() {
+    // A unit gone meanwhile gets nothing (its device index may name another unit by now),
+    // and the operator is told what was not kept.
+    if (stillConnected && !stillConnected()) {
+        std::vector<std::string> items;
+        if (plcLogicRead_) items.push_back("PLC logic");
+        items.push_back("PLC delay " + std::to_string(plcDelay));
+        if (hasHeadAssociation()) items.push_back("PLC head association");
+        std::string what = items[0];
+        for (std::size_t i = 1; i < items.size(); ++i)
+            what += (i + 1 == items.size() ? " and " : ", ") + items[i];
+        what += items.size() == 1 ? " was" : " were";
+        showError(("The ZQ700 is no longer connected. The " + what + " not written.").c_str());
+        Dialog::OnOK();
+        return;
+    }
     if (plcLogicRead_)
         writeSetting(SetPLCLogic, GetPLCLogic, plcLogic, "Error Setting PLC Logic Levels!");
     writeSetting(SetPLCDelay, GetPLCDelay, plcDelay, "Error Setting PLC Delay Time!");

@@ -4,6 +4,7 @@
 // unit itself through eight entry points copied in; it holds no reference to the panel.
 
 #include <cstdint>
+#include <functional>
 
 #include "device/device_library.h"
 #include "platform/dialog.h"
@@ -19,6 +20,9 @@ class CSettings : public platform::Dialog {
     // Filled by the panel before DoModal.
     std::uint16_t deviceIndex = 0;
     std::uint16_t softwareVersion = 0;
+    // Whether the unit is still the one the window was opened on: the panel's polling goes on
+    // while the window is open. Unset: always.
+    std::function<bool()> stillConnected;
     decltype(&::GetRTC) GetRTC = nullptr;
     decltype(&::SetRTC) SetRTC = nullptr;
     decltype(&::GetPLCLogic) GetPLCLogic = nullptr;

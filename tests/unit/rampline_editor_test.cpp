@@ -203,6 +203,10 @@ TEST_F(RamplineEditor, PollingGoesOnWhileItIsOpenAndAUnitGoneMeanwhileIsNotWritt
     });
     EXPECT_FALSE(panel.connected);
     EXPECT_TRUE(traffic.writes.empty());
+    ASSERT_FALSE(platform.boxes().empty());
+    EXPECT_EQ(platform.boxes().back().caption, "Error");
+    EXPECT_EQ(platform.boxes().back().text,
+              "The ZQ700 is no longer connected. Rampline rows 1, 2, 3, 4 were not written.");
 }
 
 }  // namespace

@@ -344,6 +344,27 @@ TEST_F(SettingsWindow, DelayEntriesAreCheckedOnFocusLossAndOkWritesTheKeptOne) {
     EXPECT_EQ(unitDelay(), -1200);
 }
 
+// Unplugged and plugged in again while the window is open: the polling lets the unit go, and
+// OK writes nothing to it (its device index may name another unit by now) but says so.
+TEST_F(SettingsWindow, OkAfterTheUnitWentAwayWritesNothingAndSaysWhat) {
+    open([this](platform::test::TestWindow& s) {
+        s.type(IDC_PLC_DELAY, "1234");
+        units.event("unplug 0");
+        tick(2);
+        units.event("plug 0");
+        tick(2);
+        s.click(IDOK);
+    });
+    EXPECT_FALSE(panel.connected);
+    EXPECT_EQ(units.count("SetPLCDelay"), 0u);
+    ASSERT_FALSE(platform.boxes().empty());
+    EXPECT_EQ(platform.boxes().back().caption, "Error");
+    EXPECT_EQ(platform.boxes().back().text,
+              "The ZQ700 is no longer connected. The PLC logic, PLC delay 1234 and PLC head "
+              "association were not written.");
+    EXPECT_EQ(platform.windowOfTemplate(IDD_SETTINGS), nullptr);
+}
+
 TEST_F(SettingsWindow, OkReportsASetThatFailedOnlyWhenTheReadBackDiffers) {
     struct Case {
         int readBack;  // -1: the read-back fails too
