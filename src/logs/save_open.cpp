@@ -105,7 +105,10 @@ void CZQControlPanelDlg::OnOpenFile() {
     const auto reserved = platform().createTempFile("ZQ7");
     if (!reserved) return;
     const std::string csv = *reserved + ".CSV";
-    if (writeUnitFile(csv)) platform().openWithDesktop(csv);
+    if (writeUnitFile(csv) && !platform().openWithDesktop(csv))
+        showMessage("The file " + csv +
+                        " was written, but no program is set to open CSV files on this computer.",
+                    "Error");
 }
 
 }  // namespace app

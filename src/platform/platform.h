@@ -64,8 +64,9 @@ class Platform {
     // Starts writing the file `path`; nothing, with the system's reason in `error`, when it
     // cannot be created.
     virtual std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) = 0;
-    // Opens the file in the desktop's program for its kind.
-    virtual void openWithDesktop(const std::string& path) = 0;
+    // Opens the file in the desktop's program for its kind (where there is none, the system's
+    // own choice of a program when it offers one); false when nothing opens it.
+    virtual bool openWithDesktop(const std::string& path) = 0;
     // Lets the operator choose a file to write, in a dialog with no owner: its title, and
     // one file-type entry, a label ending in its pattern ("CSV (Comma delimited)(*.csv)");
     // no question when the file exists. Nothing when cancelled.

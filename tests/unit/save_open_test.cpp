@@ -137,6 +137,24 @@ TEST_F(SaveAndOpen, OpenWritesATemporaryCsvAndHandsItToTheDesktop) {
     EXPECT_EQ(fs::path(opened).generic_string(), folder + "/" + names[1]);
 }
 
+// A desktop with no program for CSV files opens nothing: said, naming the file, which stays.
+TEST_F(SaveAndOpen, OpenWithNoProgramForCsvFilesSaysSoAndKeepsTheFile) {
+    platform.setTempFolder(folder);
+    platform.setDesktopOpensFiles(false);
+    downloadSettingsFile();
+    w->click(IDC_OPEN_FILE);
+    EXPECT_TRUE(platform.openedFiles().empty());
+    const auto names = filesIn(folder);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string csv = fs::path(folder + "/" + names[1]).generic_string();
+    EXPECT_EQ(fileText(csv), kWhole);
+    EXPECT_EQ(platform.boxes().back().caption, "Error");
+    EXPECT_EQ(fs::path(platform.boxes().back().text.substr(9, csv.size())).generic_string(), csv);
+    EXPECT_EQ(platform.boxes().back().text,
+              "The file " + platform.boxes().back().text.substr(9, csv.size()) +
+                  " was written, but no program is set to open CSV files on this computer.");
+}
+
 TEST_F(SaveAndOpen, AfterADisconnectionThereIsNothingDownloaded) {
     downloadSettingsFile();
     w->click(IDC_CONNECT);

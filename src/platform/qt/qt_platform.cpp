@@ -130,8 +130,8 @@ std::unique_ptr<OutputFile> QtPlatform::createFile(const std::string& path, std:
     return createReplacingFile(path, error);
 }
 
-void QtPlatform::openWithDesktop(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+bool QtPlatform::openWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& title,

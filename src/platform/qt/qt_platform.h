@@ -28,7 +28,7 @@ class QtPlatform final : public Platform {
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& title) override;
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
-    void openWithDesktop(const std::string& path) override;
+    bool openWithDesktop(const std::string& path) override;
     void setBusyCursor(bool busy) override;
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;

@@ -178,7 +178,13 @@ class TestPlatform final : public Platform {
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& title) override;
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
-    void openWithDesktop(const std::string& path) override { opened_.push_back(path); }
+    bool openWithDesktop(const std::string& path) override {
+        if (!desktopOpens_) return false;
+        opened_.push_back(path);
+        return true;
+    }
+    // Whether the desktop has a program for the files the application opens (default yes).
+    void setDesktopOpensFiles(bool opens) { desktopOpens_ = opens; }
     void setBusyCursor(bool busy) override { busyDepth_ += busy ? 1 : -1; }
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
@@ -274,6 +280,7 @@ class TestPlatform final : public Platform {
     std::deque<std::optional<std::string>> folders_;
     std::vector<std::string> folderTitles_;
     std::vector<std::string> opened_;
+    bool desktopOpens_ = true;
     std::string tempFolder_;
     int busyDepth_ = 0;
     std::deque<std::optional<std::string>> saveFiles_;

@@ -213,8 +213,13 @@ std::unique_ptr<OutputFile> Win32Platform::createFile(const std::string& path, s
     return createReplacingFile(path, error);
 }
 
-void Win32Platform::openWithDesktop(const std::string& path) {
-    ::ShellExecuteW(nullptr, L"open", wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool Win32Platform::openWithDesktop(const std::string& path) {
+    const auto opened = [&](const wchar_t* verb) {
+        return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, verb, wide(path).c_str(), nullptr,
+                                                         nullptr, SW_SHOWNORMAL)) > 32;
+    };
+    // No program for the kind: the system's own "Open with" choice.
+    return opened(L"open") || opened(L"openas");
 }
 
 void Win32Platform::setBusyCursor(bool busy) {
