@@ -31,11 +31,17 @@ struct Problem {
     throw Problem{at.Mark().line + 1, text};
 }
 
+// A key as written; a list or a mapping in a key's place is refused by name.
+std::string keyText(const YAML::Node& key) {
+    if (!key.IsScalar()) fail(key, "a key is a word, not a list or a mapping");
+    return key.Scalar();
+}
+
 void onlyKeys(const YAML::Node& map, std::initializer_list<const char*> keys) {
     if (!map.IsMap()) fail(map, "expected a mapping of keys and values");
     const std::set<std::string> known(keys.begin(), keys.end());
     for (const auto& item : map) {
-        const std::string key = item.first.as<std::string>();
+        const std::string key = keyText(item.first);
         if (!known.count(key)) fail(item.first, "unknown key \"" + key + "\"");
     }
 }
@@ -49,7 +55,7 @@ double number(const YAML::Node& map, const char* key, double lo, double hi, doub
                     "\" is not a number");
     if (v < lo || v > hi) {
         std::ostringstream range;
-        range << key << ": " << v << " is outside " << lo << " to " << hi;
+        range << key << ": " << n.Scalar() << " is outside " << lo << " to " << hi;
         fail(n, range.str());
     }
     return v;
@@ -145,7 +151,8 @@ DeviceConfig readDevice(const YAML::Node& n, int index) {
     DeviceConfig d{true, defaultUnit(static_cast<std::uint16_t>(7001 + index), 101)};
     UnitConfig& u = d.unit;
     d.active = flag(n, "active", true);
-    u.serial = whole<std::uint16_t>(n, "serial", 0, 65535, u.serial);
+    // The panel lists no unit whose serial is 0.
+    u.serial = whole<std::uint16_t>(n, "serial", 1, 65535, u.serial);
     u.softwareVersion = whole<std::uint16_t>(n, "software_version", 0, 65535, u.softwareVersion);
     u.countMode = static_cast<std::uint8_t>(choice(n, "count_mode", {"up", "down"}, u.countMode));
     u.cardPresent = flag(n, "card", u.cardPresent);
@@ -173,7 +180,7 @@ DeviceConfig readDevice(const YAML::Node& n, int index) {
         for (const auto& f : files) {
             if (!f.second.IsSequence())
                 fail(f.second, "files: the lines of a file are a list of texts");
-            auto& lines = u.files[f.first.as<std::string>()];
+            auto& lines = u.files[keyText(f.first)];
             for (const auto& line : f.second) {
                 if (!line.IsScalar()) fail(line, "files: a line is a text");
                 lines.push_back(line.Scalar());

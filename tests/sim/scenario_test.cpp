@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MalformedScenario,
     ::testing::Values(
         Malformed{"devices:\n  - serial: [1, 2\n", 3, "end of sequence"},
-        Malformed{"devices:\n  - serial: 70000\n", 2, "serial: 70000 is outside 0 to 65535"},
+        Malformed{"devices:\n  - serial: 70000\n", 2, "serial: 70000 is outside 1 to 65535"},
         Malformed{"devices:\n  - serial: abc\n", 2, "is not a number"},
         Malformed{"devices:\n  - seriall: 1\n", 2, "unknown key \"seriall\""},
         Malformed{"devices:\n  - heads:\n      - {calibrated: lumens}\n", 3,
@@ -112,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"events:\n  - {do: card-out 0}\n", 2, "needs \"at\""},
         Malformed{"speed: 3\n", 1, "unknown key \"speed\""},
         Malformed{"devices:\n  - plc_delay: 1.5\n", 2, "not a whole number"},
-        Malformed{"devices:\n  - calibration_log_records: 10001\n", 2, "is outside"}));
+        Malformed{"devices:\n  - calibration_log_records: 10001\n", 2, "is outside"},
+        Malformed{"devices:\n  - serial: 0\n", 2, "serial: 0 is outside 1 to 65535"},
+        Malformed{"devices:\n  - heads: [{max_temperature: 150.0001}]\n", 2,
+                  "max_temperature: 150.0001 is outside 30 to 150"},
+        Malformed{"devices:\n  - {? {a: 1} : 2}\n", 2, "a key is a word, not a list or a mapping"},
+        Malformed{"devices:\n  - files: {? [a, b] : [x]}\n", 2,
+                  "a key is a word, not a list or a mapping"}));
 
 // Small texts that stand for a great many nodes are refused before any node is built.
 TEST(Scenario, NestedAliasesAndHugeListsAreRefusedBeforeTheyAreBuilt) {

@@ -6,10 +6,26 @@ using namespace res;
 using ::testing::ElementsAre;
 using testing_support::PanelTest;
 
+// Device 2 answers serial 0 (the simulated units take no such serial: a unit that reports
+// one is the library's answer).
+struct SerialZeroAtDeviceTwo {
+    static inline decltype(&::GetUnitSerialNumber) real = nullptr;
+    static int serial(std::uint16_t dev, std::uint16_t* number) {
+        const int result = real(dev, number);
+        if (dev == 2 && result) *number = 0;
+        return result;
+    }
+};
+
 class UnitListScan : public PanelTest {
   protected:
     UnitListScan()
-        : PanelTest("devices: [{serial: 5001}, {active: false}, {serial: 0}, {serial: 5003}]") {}
+        : PanelTest("devices: [{serial: 5001}, {active: false}, {serial: 5002}, {serial: 5003}]") {
+        auto& exports = units.loader.exports;
+        SerialZeroAtDeviceTwo::real =
+            reinterpret_cast<decltype(&::GetUnitSerialNumber)>(exports["GetUnitSerialNumber"]);
+        exports["GetUnitSerialNumber"] = reinterpret_cast<void*>(&SerialZeroAtDeviceTwo::serial);
+    }
 };
 
 TEST_F(UnitListScan, ListsPresentUnitsWithASerialInTheOrderFound) {
