@@ -17,8 +17,14 @@ inline constexpr std::size_t kMostUnreadAnswers = 64 * 1024;
 inline constexpr std::size_t kMostClients = 8;
 inline constexpr auto kClientIdleTimeout = std::chrono::seconds(2);
 
-// Takes every complete line (CR LF or LF) out of `pending`, hands each to `handle` ("" means
-// ok) and gives the answers, in order.
+// What the handler says of one line: done (with a text for a query, "ok TEXT"), or why not.
+struct EventAnswer {
+    bool ok = true;
+    std::string text;
+};
+
+// Takes every complete line (CR LF or LF) out of `pending`, hands each to `handle` and gives
+// the answers, in order.
 template <typename Handle>
 std::string answerEventLines(std::string& pending, Handle&& handle) {
     std::string answers;
@@ -26,11 +32,17 @@ std::string answerEventLines(std::string& pending, Handle&& handle) {
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string why = handle(line);
-        answers += why.empty() ? "ok\n" : "error: " + why + "\n";
+        const EventAnswer a = handle(line);
+        if (!a.ok)
+            answers += "error: " + a.text + "\n";
+        else
+            answers += a.text.empty() ? "ok\n" : "ok " + a.text + "\n";
     }
     return answers;
 }
+
+// The query that lists the units: answered "ok DEV:SERIAL ..." ("-" for an index not active).
+inline constexpr const char* kListQuery = "list";
 
 // One connected client: its unfinished line, its unsent answers, when it was last heard.
 template <typename Socket>

@@ -15,11 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "sim/library/event_lines.h"
+
 namespace sim {
 
 class EventServer {
   public:
-    using Handler = std::function<std::string(const std::string& line)>;  // "" means ok
+    using Handler = std::function<EventAnswer(const std::string& line)>;
     EventServer(std::string path, Handler handler);
     ~EventServer();
     EventServer(const EventServer&) = delete;

@@ -118,6 +118,18 @@ class Library {
     }
 
     std::string socketPath() const { return server_ ? server_->path() : std::string(); }
+
+    // "DEV:SERIAL" for each device index, "DEV:-" for one not active.
+    std::string unitList() {
+        std::string list;
+        Simulation& sim = simulation();
+        for (std::uint16_t d = 0; d < sim.deviceCount(); ++d) {
+            const Unit* u = sim.active(d) ? sim.unit(d) : nullptr;
+            list += (list.empty() ? "" : " ") + std::to_string(d) + ":" +
+                    (u ? std::to_string(u->serial()) : "-");
+        }
+        return list;
+    }
     std::string lastError;
 
   private:
@@ -140,7 +152,9 @@ class Library {
         }
         server_ = std::make_unique<EventServer>(path, [this](const std::string& line) {
             std::lock_guard lock(mutex);
-            return apply(line);
+            if (line == kListQuery) return EventAnswer{true, unitList()};
+            const std::string why = apply(line);
+            return EventAnswer{why.empty(), why};
         });
         std::string error;
         if (!server_->start(error)) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim::tool {
 
@@ -17,9 +18,16 @@ class Channel {
     virtual bool receive(std::string& line) = 0;
 };
 
-// The event socket of the one running simulator. A socket that no program answers any more
-// was left by a program that was killed: it is removed, and said so on stderr.
-std::string findSimulator(std::string& error);
+// A running simulator: its event socket, and the process id its socket's file is named by.
+struct RunningSimulator {
+    std::string socket;
+    std::string process;
+};
+
+// The running simulators; when there are none, `none` says where they were looked for. A
+// socket that no program answers any more was left by a program that was killed: it is
+// removed, and said so on stderr.
+std::vector<RunningSimulator> runningSimulators(std::string& none);
 
 // Where a simulator's socket is looked for, for the usage text.
 const char* whereSimulatorsAre();

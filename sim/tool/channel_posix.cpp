@@ -70,9 +70,14 @@ std::unique_ptr<Channel> Channel::open(const std::string& where, std::string& er
     return std::make_unique<SocketChannel>(fd);
 }
 
-std::string findSimulator(std::string& error) {
+// "zq700-sim-PID.sock": PID.
+std::string processOf(const std::string& name) {
+    return name.substr(10, name.size() - 10 - 5);
+}
+
+std::vector<RunningSimulator> runningSimulators(std::string& none) {
     const std::string dir = folder();
-    std::vector<std::string> found;
+    std::vector<RunningSimulator> found;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* entry = ::readdir(d)) {
             const std::string name = entry->d_name;
@@ -82,7 +87,7 @@ std::string findSimulator(std::string& error) {
             const std::string path = dir + "/" + name;
             if (const int fd = connectTo(path); fd >= 0) {
                 ::close(fd);
-                found.push_back(path);
+                found.push_back({path, processOf(name)});
             } else if (errno == ECONNREFUSED && ::unlink(path.c_str()) == 0) {
                 std::fprintf(stderr, "zq700-sim-event: removed %s: its program is gone\n",
                              path.c_str());
@@ -90,10 +95,8 @@ std::string findSimulator(std::string& error) {
         }
         ::closedir(d);
     }
-    if (found.size() == 1) return found[0];
-    error = found.empty() ? "no simulated units are running (no zq700-sim-*.sock in " + dir + ")"
-                          : "several simulated units are running; choose one with --socket";
-    return {};
+    if (found.empty()) none = "no simulated units are running (no zq700-sim-*.sock in " + dir + ")";
+    return found;
 }
 
 const char* whereSimulatorsAre() {

@@ -95,8 +95,8 @@ std::unique_ptr<Channel> Channel::open(const std::string& where, std::string& er
     return std::make_unique<SocketChannel>(s);
 }
 
-std::string findSimulator(std::string& error) {
-    std::vector<std::string> found;
+std::vector<RunningSimulator> runningSimulators(std::string& none) {
+    std::vector<RunningSimulator> found;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
         const std::string name = entry.path().filename().string();
@@ -107,17 +107,15 @@ std::string findSimulator(std::string& error) {
         const SOCKET s = connectTo(where, code);
         if (s != INVALID_SOCKET) {
             ::closesocket(s);
-            found.push_back(where);
+            found.push_back({where, name.substr(10, name.size() - 10 - 5)});
         } else if (code == WSAECONNREFUSED && std::filesystem::remove(entry.path(), ignored)) {
             std::fprintf(stderr, "zq700-sim-event: removed %s: its program is gone\n",
                          entry.path().string().c_str());
         }
     }
-    if (found.size() == 1) return found[0];
-    error = found.empty() ? "no simulated units are running (no zq700-sim-*.port in " +
-                                folder().string() + ")"
-                          : "several simulated units are running; choose one with --socket";
-    return {};
+    if (found.empty())
+        none = "no simulated units are running (no zq700-sim-*.port in " + folder().string() + ")";
+    return found;
 }
 
 const char* whereSimulatorsAre() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/library/event_lines.h"
 #include "sim/model/event.h"
 #include "sim/tool/channel.h"
 
@@ -17,18 +18,62 @@ void usage(std::FILE* to) {
         to,
         "Usage: zq700-sim-event [--socket PATH] EVENT [EVENT...]\n"
         "       zq700-sim-event [--socket PATH] -      (events from standard input, one a line)\n"
+        "       zq700-sim-event [--socket PATH] list   (each device index and its unit's serial)\n"
         "\n"
         "Sends events to the simulated ZQ700 units of a running ZQ Control Panel: lock a\n"
         "unit's door, raise a head error, pull the SD card, unplug a unit.\n"
         "The simulated library prints its socket when it starts; without --socket the\n"
         "tool takes %s.\n"
         "Quote each event when you give several; one event may also be given as words.\n"
+        "DEV is the device index (see 'list'), not the place in the panel's unit list.\n"
         "\n"
         "Events:\n%s\n"
         "Examples:\n"
         "  zq700-sim-event door-lock 0\n"
         "  zq700-sim-event \"head-error 0 2 short-circuit\" \"card-out 0\"\n",
         sim::tool::whereSimulatorsAre(), sim::eventSyntax());
+}
+
+// Asks a simulator for its units: "DEV:SERIAL ..." ("-" for an index not active); empty when
+// it does not answer.
+std::string unitsOf(const std::string& socket) {
+    std::string error, reply;
+    const auto channel = sim::tool::Channel::open(socket, error);
+    if (!channel || !channel->send(std::string(sim::kListQuery) + "\n") ||
+        !channel->receive(reply) || reply.rfind("ok", 0) != 0)
+        return {};
+    reply.erase(0, 2);
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+    if (!reply.empty() && reply.front() == ' ') reply.erase(0, 1);
+    return reply;
+}
+
+// "0:7001 1:- 2:7002": each device index with its unit's serial ("-": not active).
+std::vector<std::pair<std::string, std::string>> unitEntries(const std::string& units) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t start = 0; start < units.size();) {
+        std::size_t end = units.find(' ', start);
+        if (end == std::string::npos) end = units.size();
+        const std::string entry = units.substr(start, end - start);
+        if (const std::size_t colon = entry.find(':'); colon != std::string::npos)
+            entries.emplace_back(entry.substr(0, colon), entry.substr(colon + 1));
+        start = end + 1;
+    }
+    return entries;
+}
+
+void printUnits(const std::string& units) {
+    std::printf("DEV  SERIAL\n");
+    for (const auto& [device, serial] : unitEntries(units))
+        std::printf("%-4s %s\n", device.c_str(), serial == "-" ? "(not active)" : serial.c_str());
+}
+
+// The serials, for the list of running simulators: "7001, 7002".
+std::string serialsIn(const std::string& units) {
+    std::string serials;
+    for (const auto& [device, serial] : unitEntries(units))
+        if (serial != "-") serials += (serials.empty() ? "" : ", ") + serial;
+    return serials;
 }
 
 }  // namespace
@@ -72,7 +117,9 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
+    const bool listing = events.size() == 1 && events[0] == sim::kListQuery;
     for (const auto& e : events) {
+        if (listing) break;
         std::string why;
         if (!sim::parseEvent(e, why)) {
             std::fprintf(stderr, "zq700-sim-event: \"%s\": %s\n", e.c_str(), why.c_str());
@@ -81,10 +128,31 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (socketPath.empty()) socketPath = sim::tool::findSimulator(error);
     if (socketPath.empty()) {
-        std::fprintf(stderr, "zq700-sim-event: %s\n", error.c_str());
-        return 1;
+        const auto running = sim::tool::runningSimulators(error);
+        if (running.empty()) {
+            std::fprintf(stderr, "zq700-sim-event: %s\n", error.c_str());
+            return 1;
+        }
+        if (running.size() > 1) {
+            std::fprintf(stderr,
+                         "zq700-sim-event: several simulated units are running; choose one with "
+                         "--socket:\n");
+            for (const auto& r : running)
+                std::fprintf(stderr, "  --socket %s   (process %s, units %s)\n", r.socket.c_str(),
+                             r.process.c_str(), serialsIn(unitsOf(r.socket)).c_str());
+            return 1;
+        }
+        socketPath = running[0].socket;
+    }
+    if (listing) {
+        const std::string units = unitsOf(socketPath);
+        if (units.empty()) {
+            std::fprintf(stderr, "zq700-sim-event: no answer from %s\n", socketPath.c_str());
+            return 1;
+        }
+        printUnits(units);
+        return 0;
     }
     const auto channel = sim::tool::Channel::open(socketPath, error);
     if (!channel) {

@@ -1,5 +1,6 @@
 // The event tool against simulated units running in another process.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -118,7 +119,8 @@ struct Host {
 // With `hold`, the host keeps the library until `in` is closed.
 Host spawnHost(const std::string& socket, int* in = nullptr) {
     int pipe[2], input[2];
-    if (::pipe(pipe) != 0 || ::pipe(input) != 0) return {};
+    // Close-on-exec: a host started later keeps no end of an earlier host's pipes.
+    if (::pipe2(pipe, O_CLOEXEC) != 0 || ::pipe2(input, O_CLOEXEC) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipe[1], STDOUT_FILENO);
@@ -266,6 +268,57 @@ TEST_F(EventTool, AFileWhereTheSocketWouldGoIsKeptAndNoSocketOpens) {
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "an operator's notes");
+}
+
+std::string outputOf(const std::string& command, int& code) {
+    FILE* tool = ::popen((command + " 2>&1").c_str(), "r");
+    std::string said;
+    for (std::string l; !(l = readLine(tool)).empty();) said += l;
+    code = exitCode(::pclose(tool));
+    return said;
+}
+
+TEST_F(EventTool, ListsEachDeviceIndexWithItsUnitsSerial) {
+    int in = -1;
+    const Host host = spawnHost(socket, &in);
+    ASSERT_NE(host.out, nullptr);
+    while (readLine(host.out).rfind("ready", 0) != 0) {
+    }
+    int code = 0;
+    EXPECT_EQ(outputOf(kTool + " --socket " + socket + " list", code),
+              "DEV  SERIAL\n0    7001\n1    (not active)\n2    7002\n");
+    EXPECT_EQ(code, 0);
+    ::close(in);
+    EXPECT_EQ(waitAtMost(host.pid, 5), 0);
+    std::fclose(host.out);
+}
+
+TEST_F(EventTool, SeveralRunningSimulatorsAreListedToChooseFrom) {
+    std::vector<int> ins(2, -1);
+    std::vector<Host> hosts;
+    for (int k = 0; k < 2; ++k) {
+        hosts.push_back(spawnHost(folder + "/zq700-sim-" + std::to_string(111 * (k + 1)) + ".sock",
+                                  &ins[static_cast<std::size_t>(k)]));
+        ASSERT_NE(hosts.back().out, nullptr);
+        while (readLine(hosts.back().out).rfind("ready", 0) != 0) {
+        }
+    }
+    int code = 0;
+    const std::string said =
+        outputOf("XDG_RUNTIME_DIR=" + folder + " " + kTool + " door-lock 0", code);
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(said, HasSubstr("several simulated units are running; choose one with --socket:"));
+    EXPECT_THAT(said, HasSubstr("--socket " + folder +
+                                "/zq700-sim-111.sock   (process 111, units "
+                                "7001, 7002)"));
+    EXPECT_THAT(said, HasSubstr("--socket " + folder +
+                                "/zq700-sim-222.sock   (process 222, units "
+                                "7001, 7002)"));
+    for (std::size_t k = 0; k < 2; ++k) {
+        ::close(ins[k]);
+        EXPECT_EQ(waitAtMost(hosts[k].pid, 5), 0);
+        std::fclose(hosts[k].out);
+    }
 }
 
 }  // namespace
