@@ -516,5 +516,23 @@ TEST_F(ComboConformance, TheSaveFileChooserHasItsTitleOneTypeAndNoReplaceQuestio
     EXPECT_FALSE(seen.asksBeforeReplacing);
 }
 
+// A double quote is part of the name typed, not the start of a list of names: the file goes
+// where the operator named it. (Windows allows no double quote in a file name: its chooser
+// refuses the name itself.)
+TEST_F(ComboConformance, TheSaveFileChooserTakesANameWithDoubleQuotesAsTyped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold no double quote";
+#endif
+    const testing_support::TempFolder folder("zq-conformance");
+    for (const std::string name : {"my \"best\" unit", "qu\"ote's"}) {
+        driver->whenSaveFileDialogOpens(folder.path() + "/" + name);
+        const auto chosen =
+            driver->platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
+        ASSERT_TRUE(chosen.has_value()) << name;
+        EXPECT_EQ(std::filesystem::path(*chosen),
+                  std::filesystem::path(folder.path() + "/" + name));
+    }
+}
+
 }  // namespace
 }  // namespace conformance

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -137,9 +138,17 @@ bool QtPlatform::openWithDesktop(const std::string& path) {
 std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& title,
                                                       const std::string& typeLabel) {
     // No owner: the panel stays usable and keeps polling while the dialog is open.
-    const QString path = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
-                                                      QString(), QString::fromStdString(typeLabel),
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(nullptr, QString::fromStdString(title), QString(),
+                       QString::fromStdString(typeLabel));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString path = dialog.selectedFiles().first();
+    // Qt reads a name holding a double quote as a list of quoted names ("my "best" unit" would
+    // be best, elsewhere): a save names one file, the one typed.
+    if (const auto* typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        typed && typed->text().contains(QLatin1Char('"')))
+        path = dialog.directory().filePath(typed->text());
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }
