@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "sim/model/calendar.h"
 #include "sim/model/sd_files.h"
@@ -35,12 +37,28 @@ std::string headText(int h) {
 }  // namespace
 
 Unit::Unit(const UnitConfig& config, std::int64_t nowMs, std::time_t rtcStart)
-    : config_(config), nowMs_(nowMs), rtcAtZero_(rtcStart - nowMs / 1000) {
+    : config_(config), nowMs_(nowMs), rtcAtZero_(rtcStart - nowMs / 1000), rtcStart_(rtcStart) {
     for (int h = 0; h < kHeads; ++h) static_cast<HeadConfig&>(heads_[h]) = config.heads[h];
-    files_[kSystemLog] = makeSystemLog(config_, rtcStart);
-    files_[kCalibrationLog] = makeCalibrationLog(config_, rtcStart);
     writeSettingsFile();
     for (const auto& [name, lines] : config.files) files_[upper(name)] = lines;
+}
+
+void Unit::makeEarlierLogRecords() {
+    if (earlierLogRecordsMade_) return;
+    earlierLogRecordsMade_ = true;
+    // What the session logged so far follows the earlier records.
+    for (auto [name, make] :
+         {std::pair{kSystemLog, &makeSystemLog}, std::pair{kCalibrationLog, &makeCalibrationLog}}) {
+        const bool given =
+            std::any_of(config_.files.begin(), config_.files.end(),
+                        [name = name](const auto& f) { return upper(f.first) == name; });
+        if (given) continue;  // the scenario's own file stands for the earlier records
+        std::vector<std::string> lines = make(config_, rtcStart_);
+        auto& session = files_[name];
+        lines.insert(lines.end(), std::make_move_iterator(session.begin()),
+                     std::make_move_iterator(session.end()));
+        session = std::move(lines);
+    }
 }
 
 std::time_t Unit::clockAt(std::int64_t ms) const {
@@ -338,6 +356,7 @@ void Unit::clearAlarm() {
 
 bool Unit::openFile(std::string_view name) {
     if (!config_.cardPresent) return false;
+    makeEarlierLogRecords();
     const std::string key = upper(name);
     if (!files_.count(key)) return false;
     currentFile_ = key;

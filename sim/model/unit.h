@@ -126,6 +126,9 @@ class Unit {
     std::time_t clockAt(std::int64_t ms) const;
     void log(const std::string& event, int head, const std::string& detail);
     void writeSettingsFile();
+    // The logs' records from before the session, made when the card is first read rather
+    // than at start: many units with long logs cost nothing until one is read.
+    void makeEarlierLogRecords();
 
     UnitConfig config_;
     std::array<Head, kHeads> heads_;
@@ -137,6 +140,8 @@ class Unit {
     std::array<std::uint8_t, 2> calibrationFailures_{};
     std::map<std::string, std::vector<std::string>> files_;
     std::string currentFile_;
+    std::time_t rtcStart_;
+    bool earlierLogRecordsMade_ = false;
 };
 
 }  // namespace sim

@@ -250,6 +250,27 @@ TEST_F(SimulatedUnits, FilesAreReadLineByLineWithinTheBuffer) {
     EXPECT_EQ(L().ZQOpenFile(0, "ZQ7-LOG.CSV"), 0);
 }
 
+// The earlier records are made when the card is first read: the session's records (the
+// connection) follow them, and reading again makes nothing twice.
+TEST_F(SimulatedUnits, TheEarlierLogRecordsComeBeforeTheSessionsOnesOnce) {
+    start("devices: [{system_log_records: 5, calibration_log_records: 2}]");
+    connect();
+    std::uint32_t lines = 0;
+    char buffer[256];
+    for (int reading = 0; reading < 2; ++reading) {
+        ASSERT_EQ(L().ZQOpenFile(0, "ZQ7-LOG.CSV"), 1);
+        ASSERT_EQ(L().GetNumLinesInFile(0, &lines), 1);
+        EXPECT_EQ(lines, 1u + 5u + 1u);  // header, earlier records, "PC Connected"
+        ASSERT_EQ(L().ReadFileLine(0, buffer, sizeof buffer, 1), 1);
+        EXPECT_THAT(buffer, HasSubstr("Power On"));
+        ASSERT_EQ(L().ReadFileLine(0, buffer, sizeof buffer, lines - 1), 1);
+        EXPECT_THAT(buffer, HasSubstr("PC Connected"));
+        ASSERT_EQ(L().ZQOpenFile(0, "ZQ7CALLG.CSV"), 1);
+        ASSERT_EQ(L().GetNumLinesInFile(0, &lines), 1);
+        EXPECT_EQ(lines, 3u);
+    }
+}
+
 TEST_F(SimulatedUnits, RamplineRowsOneToThirtyTwo) {
     connect();
     std::uint8_t head = 0, source = 0, repeat = 0, calibration = 0;
