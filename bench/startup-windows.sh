@@ -34,9 +34,5 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 measure() { first_paint_of "$wine" "$1"; }
 
 medians=$(alternate_medians "$runs" "$program" "$bare")
-read -r pm pk bm bk <<<"$medians"
-echo "Windows start-up under Wine, median of $runs alternating runs each:"
-printf '  %-24s launch to first paint %7.1f ms   peak working set %6.1f MB\n' \
-    "ZQ Control Panel (MSI)" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \
-    "bare Win32 dialog" "$bm" "$(awk "BEGIN { print $bk / 1024 }")"
-awk "BEGIN { printf \"  ratio %.2f (goal <= 1.2), working set +%.1f MB\n\", $pm / $bm, ($pk - $bk) / 1024 }"
+report_medians "Windows start-up under Wine, median of $runs alternating runs each:" \
+    "ZQ Control Panel (MSI)" "bare Win32 dialog" "peak working set" "$medians"

@@ -26,9 +26,5 @@ platform="${QT_QPA_PLATFORM:-xcb} on ${DISPLAY:-no display}"
 measure() { first_paint_of "$1"; }
 
 medians=$(alternate_medians "$runs" "$bin/zq-control-panel" "$bin/bare_dialog")
-read -r pm pk bm bk <<<"$medians"
-echo "Start-up, median of $runs alternating runs each ($platform):"
-printf '  %-18s launch to first paint %7.1f ms   peak memory %6.1f MB\n' \
-    "ZQ Control Panel" "$pm" "$(awk "BEGIN { print $pk / 1024 }")" \
-    "bare Qt dialog" "$bm" "$(awk "BEGIN { print $bk / 1024 }")"
-awk "BEGIN { printf \"  ratio %.2f (goal <= 1.2), memory +%.1f MB (goal <= +4 MB)\n\", $pm / $bm, ($pk - $bk) / 1024 }"
+report_medians "Start-up, median of $runs alternating runs each ($platform):" \
+    "ZQ Control Panel" "bare Qt dialog" "peak memory" "$medians" " (goal <= +4 MB)"

@@ -28,3 +28,15 @@ alternate_medians() {
     echo "$(printf '%s\n' "${a_ms[@]}" | median) $(printf '%s\n' "${a_kb[@]}" | median)" \
         "$(printf '%s\n' "${b_ms[@]}" | median) $(printf '%s\n' "${b_kb[@]}" | median)"
 }
+
+# report_medians TITLE NAME_A NAME_B MEMORY_WORD "msA kbA msB kbB" [GOAL_NOTE]: the table of
+# both programs and their ratio.
+report_medians() {
+    local title=$1 a=$2 b=$3 memory=$4 note=${6:-} pm pk bm bk
+    read -r pm pk bm bk <<<"$5"
+    echo "$title"
+    printf '  %-24s launch to first paint %7.1f ms   %s %6.1f MB\n' \
+        "$a" "$pm" "$memory" "$(awk "BEGIN { print $pk / 1024 }")" \
+        "$b" "$bm" "$memory" "$(awk "BEGIN { print $bk / 1024 }")"
+    awk "BEGIN { printf \"  ratio %.2f (goal <= 1.2), $memory +%.1f MB$note\n\", $pm / $bm, ($pk - $bk) / 1024 }"
+}

@@ -41,6 +41,9 @@ class ModuleLoader {
     virtual std::string fileOf(ModuleHandle /*module*/) { return {}; }
 };
 
+// The folders of a search-path list (LD_LIBRARY_PATH, PATH), in order; empty entries left out.
+std::vector<std::string> searchPathFolders(const std::string& list, char separator);
+
 // Reads word `index` (0 to 12) of a fixed file-information block, little-endian.
 std::uint32_t fixedFileInfoWord(std::span<const std::uint8_t> block, std::size_t index);
 

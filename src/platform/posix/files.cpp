@@ -58,8 +58,9 @@ std::string freshName(const std::string& folder) {
         char name[32];
         std::snprintf(name, sizeof name, "/.zq%x-%x", static_cast<unsigned>(::getpid()), ++counter);
         std::string path = folder + name;
+        // Taken only when something is there; any other answer is linkat's to give.
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
+        if (::lstat(path.c_str(), &st) != 0) return path;
     }
 }
 

@@ -36,16 +36,8 @@ PosixModuleLoader::PosixModuleLoader() : searchPath_(standardSearchPath()) {}
 std::vector<std::string> PosixModuleLoader::standardSearchPath() {
     std::vector<std::string> path;
     if (std::string own = programFolder(); !own.empty()) path.push_back(own);
-    if (const char* env = std::getenv("LD_LIBRARY_PATH")) {
-        std::string list = env;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) path.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    if (const char* env = std::getenv("LD_LIBRARY_PATH"))
+        for (std::string& folder : searchPathFolders(env, ':')) path.push_back(std::move(folder));
     for (const char* folder : {
 #if defined(__x86_64__)
              "/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu",

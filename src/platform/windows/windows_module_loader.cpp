@@ -67,15 +67,9 @@ std::vector<std::string> WindowsModuleLoader::candidates(const std::string& name
         folders.push_back(utf8(std::wstring(buffer, n)));
     if (DWORD n = ::GetCurrentDirectoryW(MAX_PATH, buffer); n > 0 && n < MAX_PATH)
         folders.push_back(utf8(std::wstring(buffer, n)));
-    if (const wchar_t* path = ::_wgetenv(L"PATH")) {
-        const std::string list = utf8(path);
-        for (std::size_t start = 0; start <= list.size();) {
-            std::size_t end = list.find(';', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) folders.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    if (const wchar_t* path = ::_wgetenv(L"PATH"))
+        for (std::string& folder : searchPathFolders(utf8(path), ';'))
+            folders.push_back(std::move(folder));
     std::vector<std::string> files;
     for (const auto& folder : folders) {
         std::string file = folder + "\\" + name;
@@ -85,10 +79,11 @@ std::vector<std::string> WindowsModuleLoader::candidates(const std::string& name
 }
 
 std::string WindowsModuleLoader::fileOf(ModuleHandle module) {
+    if (!module) return {};  // GetModuleFileName would name the program instead
     std::wstring buffer(32768, L'\0');
     const DWORD n = ::GetModuleFileNameW(static_cast<HMODULE>(module), buffer.data(),
                                          static_cast<DWORD>(buffer.size()));
-    if (!module || n == 0 || n >= buffer.size()) return {};
+    if (n == 0 || n >= buffer.size()) return {};
     buffer.resize(n);
     return utf8(buffer);
 }
