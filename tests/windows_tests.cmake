@@ -95,10 +95,10 @@ zq_warnings(windows_program_check)
 add_test(NAME windows_exit_with_event_clients
   COMMAND windows_program_check ${ZQ_BIN_DIR}/zq-control-panel.exe exit-with-clients)
 
-# The program at 144 DPI (a Wine prefix of its own with LogPixels 144) against 96 DPI: the
-# panel declares per-monitor DPI awareness, and its dialog-unit layout scales by 1.5; the
-# screenshot at 144 DPI is saved.
+# The program at 144 DPI (a Wine prefix of its own with LogPixels 144) against 96 DPI (one
+# more, with the same dialog font): the panel declares per-monitor DPI awareness, and its
+# dialog-unit layout scales by 1.5; the screenshot at 144 DPI is saved.
 add_test(NAME windows_dpi_scaling
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_dpi_check.sh
     ${ZQ_BIN_DIR}/windows_program_check.exe ${ZQ_BIN_DIR}/zq-control-panel.exe
-    ${CMAKE_BINARY_DIR}/wine-prefix-144dpi ${CMAKE_BINARY_DIR}/screenshots)
+    ${CMAKE_BINARY_DIR}/wine-prefix-dpi ${CMAKE_BINARY_DIR}/screenshots)

@@ -178,11 +178,14 @@ DeviceConfig readDevice(const YAML::Node& n, int index) {
     if (const YAML::Node files = n["files"]) {
         if (!files.IsMap()) fail(files, "files: expected file names with their lines");
         for (const auto& f : files) {
+            const std::string name = keyText(f.first);
             if (!f.second.IsSequence())
-                fail(f.second, "files: the lines of a file are a list of texts");
-            auto& lines = u.files[keyText(f.first)];
+                fail(f.second, "files: " + name + ": expected a list of lines");
+            auto& lines = u.files[name];
             for (const auto& line : f.second) {
-                if (!line.IsScalar()) fail(line, "files: a line is a text");
+                if (!line.IsScalar())
+                    fail(line, "files: " + name + ": line " + std::to_string(lines.size() + 1) +
+                                   " is a list or a mapping, not a text");
                 lines.push_back(line.Scalar());
             }
         }

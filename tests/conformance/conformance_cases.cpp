@@ -449,6 +449,33 @@ TEST_F(GridConformance, MovingToAnotherRowReportsTheRowLeftWithItsEditKept) {
     EXPECT_EQ(dialog.left.back().row, 2);
 }
 
+TEST_F(GridConformance, TabInACellEditorKeepsItsTextAndOpensTheNextEditableCell) {
+    using platform::GridCell;
+    // "2", Tab, "7.5": two cells, not "27.5" in one.
+    driver->editCell(dialog, kGrid, 0, 2, "2", EditEnd::Tab);
+    EXPECT_EQ(ui().cellText(kGrid, 0, 2), "2");
+    ASSERT_EQ(driver->openCellEditor(dialog, kGrid), (GridCell{0, 3}));
+    EXPECT_TRUE(driver->openCellEditorFitsItsRow(dialog, kGrid));
+    // At the row's end, on to the next row's first editable cell (the Row column is passed):
+    // the row left is reported with the text just kept.
+    driver->typeInOpenCellEditor(dialog, kGrid, "7.5", EditEnd::Tab);
+    EXPECT_EQ(ui().cellText(kGrid, 0, 3), "7.5");
+    ASSERT_EQ(driver->openCellEditor(dialog, kGrid), (GridCell{1, 2}));
+    EXPECT_TRUE(driver->openCellEditorFitsItsRow(dialog, kGrid));  // the combo box
+    EXPECT_EQ(dialog.left, (std::vector<GridDialog::Left>{{0, "7.5"}}));
+    // Shift+Tab goes back, keeping what was typed; Escape then drops only its own text.
+    driver->typeInOpenCellEditor(dialog, kGrid, "R", EditEnd::ShiftTab);
+    EXPECT_EQ(ui().cellText(kGrid, 1, 2), "R");
+    ASSERT_EQ(driver->openCellEditor(dialog, kGrid), (GridCell{0, 3}));
+    driver->typeInOpenCellEditor(dialog, kGrid, "9.9", EditEnd::Escape);
+    EXPECT_EQ(ui().cellText(kGrid, 0, 3), "7.5");
+    EXPECT_EQ(driver->openCellEditor(dialog, kGrid), std::nullopt);
+    // The last cell wraps round to the first.
+    driver->editCell(dialog, kGrid, 2, 3, "1.0", EditEnd::Tab);
+    EXPECT_EQ(driver->openCellEditor(dialog, kGrid), (GridCell{0, 2}));
+    EXPECT_FALSE(dialog.ended());
+}
+
 // ---------------------------------------------------------------- combo boxes, save-file chooser
 
 enum : int { kCombo = 80, kComboEdit = 81 };

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/grid_navigation.h"
 
 namespace conformance {
 
@@ -33,10 +35,16 @@ class Driver {
     virtual void clickTrackbarGrooveBelowThumb(platform::Dialog& dialog, int id) = 0;
     // Grids: a click on a cell; an in-place edit that types `text` over the cell and ends
     // as `end` says; picking item `item` of a combo cell's list (and Enter).
-    enum class EditEnd { Enter, Escape, LeftOpen };
+    enum class EditEnd { Enter, Escape, Tab, ShiftTab, LeftOpen };
     virtual void clickCell(platform::Dialog& dialog, int id, int row, int column) = 0;
     virtual void editCell(platform::Dialog& dialog, int id, int row, int column,
                           const std::string& text, EditEnd end) = 0;
+    // The cell whose editor is open (after a Tab), typing over it and ending the edit so.
+    virtual std::optional<platform::GridCell> openCellEditor(platform::Dialog& dialog, int id) = 0;
+    virtual void typeInOpenCellEditor(platform::Dialog& dialog, int id, const std::string& text,
+                                      EditEnd end) = 0;
+    // The open cell editor lies within its cell's row, top to bottom.
+    virtual bool openCellEditorFitsItsRow(platform::Dialog& dialog, int id) = 0;
     virtual void pickCellItem(platform::Dialog& dialog, int id, int row, int column, int item) = 0;
     // Combo boxes: opening the list, picking item `item` and closing it; an arrow key (Down)
     // with the list closed, which moves the selection without opening the list.

@@ -133,12 +133,27 @@ class QtDriver final : public Driver {
     void editCell(platform::Dialog& d, int id, int row, int column, const std::string& text,
                   EditEnd end) override {
         QWidget* editor = openEditor(d, id, row, column);
-        if (!editor) return;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QString::fromStdString(text));
-        if (end == EditEnd::Enter) QTest::keyClick(editor, Qt::Key_Return);
-        if (end == EditEnd::Escape) QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();  // the editor gives its text back queued
+        if (editor) typeAndEnd(editor, text, end);
+    }
+    std::optional<platform::GridCell> openCellEditor(platform::Dialog& d, int id) override {
+        auto* grid = static_cast<platform::qt::Grid*>(control(d, id));
+        if (!grid->editing()) return std::nullopt;
+        return platform::GridCell{grid->currentRow(), grid->currentColumn()};
+    }
+    void typeInOpenCellEditor(platform::Dialog& d, int id, const std::string& text,
+                              EditEnd end) override {
+        if (openCellEditor(d, id)) typeAndEnd(QApplication::focusWidget(), text, end);
+    }
+    bool openCellEditorFitsItsRow(platform::Dialog& d, int id) override {
+        auto* grid = static_cast<platform::qt::Grid*>(control(d, id));
+        QWidget* editor = grid->editing() ? grid->indexWidget(grid->currentIndex()) : nullptr;
+        if (!editor) editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != grid->viewport())
+            editor = editor->parentWidget();
+        if (!editor) return false;
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        return editor->geometry().top() >= cell.top() &&
+               editor->geometry().bottom() <= cell.bottom();
     }
     void pickCellItem(platform::Dialog& d, int id, int row, int column, int item) override {
         QWidget* editor = openEditor(d, id, row, column);
@@ -234,6 +249,15 @@ class QtDriver final : public Driver {
   private:
     // Clicks the cell and, when the click did not open its editor, presses F2; the widget
     // that then has the keyboard (nothing for a read-only cell).
+    void typeAndEnd(QWidget* editor, const std::string& text, EditEnd end) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromStdString(text));
+        if (end == EditEnd::Enter) QTest::keyClick(editor, Qt::Key_Return);
+        if (end == EditEnd::Escape) QTest::keyClick(editor, Qt::Key_Escape);
+        if (end == EditEnd::Tab) QTest::keyClick(editor, Qt::Key_Tab);
+        if (end == EditEnd::ShiftTab) QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();  // the editor gives its text back queued
+    }
     QWidget* openEditor(platform::Dialog& d, int id, int row, int column) {
         clickCell(d, id, row, column);
         auto* grid = static_cast<platform::qt::Grid*>(control(d, id));

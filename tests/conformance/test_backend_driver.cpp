@@ -50,7 +50,26 @@ class TestBackendDriver final : public Driver {
     }
     void editCell(platform::Dialog& d, int id, int row, int column, const std::string& text,
                   EditEnd end) override {
-        w(d).editCell(id, row, column, text, end != EditEnd::Escape);
+        w(d).openCellEditor(id, row, column);
+        typeInOpenCellEditor(d, id, text, end);
+    }
+    std::optional<platform::GridCell> openCellEditor(platform::Dialog& d, int id) override {
+        const auto& editor = w(d).cellEditor();
+        if (!editor || editor->id != id) return std::nullopt;
+        return editor->cell;
+    }
+    void typeInOpenCellEditor(platform::Dialog& d, int id, const std::string& text,
+                              EditEnd end) override {
+        if (!openCellEditor(d, id)) return;
+        w(d).typeInCellEditor(text);
+        if (end == EditEnd::Enter) w(d).pressKey(platform::kVkReturn);
+        if (end == EditEnd::Escape) w(d).pressKey(platform::kVkEscape);
+        if (end == EditEnd::Tab || end == EditEnd::ShiftTab)
+            w(d).pressKey(platform::kVkTab, end == EditEnd::ShiftTab);
+    }
+    // An editor in memory has no height of its own.
+    bool openCellEditorFitsItsRow(platform::Dialog& d, int id) override {
+        return openCellEditor(d, id).has_value();
     }
     void pickCellItem(platform::Dialog& d, int id, int row, int column, int item) override {
         w(d).pickCellItem(id, row, column, item);

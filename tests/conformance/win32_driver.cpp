@@ -219,12 +219,28 @@ class Win32Driver final : public Driver {
     void editCell(platform::Dialog& d, int id, int row, int column, const std::string& text,
                   EditEnd end) override {
         HWND editor = openEditor(d, id, row, column);
-        if (!editor) return;
-        ::SendMessageW(editor, EM_SETSEL, 0, -1);
-        for (wchar_t ch : wide(text)) ::SendMessageW(editor, WM_CHAR, ch, 1);
-        if (end == EditEnd::Enter) key_(editor, VK_RETURN, false);
-        if (end == EditEnd::Escape) key_(editor, VK_ESCAPE, false);
-        pump();
+        if (editor) typeAndEnd(editor, text, end);
+    }
+    std::optional<platform::GridCell> openCellEditor(platform::Dialog& d, int id) override {
+        platform::win32::Grid* grid = window(d)->gridOf(id);
+        if (!grid || !grid->editing()) return std::nullopt;
+        return platform::GridCell{grid->editRow(), grid->editColumn()};
+    }
+    void typeInOpenCellEditor(platform::Dialog& d, int id, const std::string& text,
+                              EditEnd end) override {
+        if (openCellEditor(d, id)) typeAndEnd(::GetFocus(), text, end);
+    }
+    bool openCellEditorFitsItsRow(platform::Dialog& d, int id) override {
+        platform::win32::Grid* grid = window(d)->gridOf(id);
+        if (!grid || !grid->editing()) return false;
+        // The editor is the focused edit, or the combo box around it.
+        HWND editor = ::GetFocus();
+        if (className(::GetParent(editor)) == L"ComboBox") editor = ::GetParent(editor);
+        RECT box{};
+        ::GetWindowRect(editor, &box);
+        ::MapWindowPoints(HWND_DESKTOP, control(d, id), reinterpret_cast<POINT*>(&box), 2);
+        const RECT cell = grid->cellRect(grid->editRow(), grid->editColumn());
+        return box.top >= cell.top && box.bottom <= cell.bottom;
     }
     void pickCellItem(platform::Dialog& d, int id, int row, int column, int item) override {
         HWND editor = openEditor(d, id, row, column);
@@ -368,6 +384,15 @@ class Win32Driver final : public Driver {
     }
     // Clicks the cell and, when the click did not open its editor, presses F2; the control
     // that then has the keyboard (nothing for a read-only cell).
+    void typeAndEnd(HWND editor, const std::string& text, EditEnd end) {
+        ::SendMessageW(editor, EM_SETSEL, 0, -1);
+        for (wchar_t ch : wide(text)) ::SendMessageW(editor, WM_CHAR, ch, 1);
+        if (end == EditEnd::Enter) key_(editor, VK_RETURN, false);
+        if (end == EditEnd::Escape) key_(editor, VK_ESCAPE, false);
+        if (end == EditEnd::Tab || end == EditEnd::ShiftTab)
+            key_(editor, VK_TAB, end == EditEnd::ShiftTab);
+        pump();
+    }
     HWND openEditor(platform::Dialog& d, int id, int row, int column) {
         clickCell(d, id, row, column);
         platform::win32::Grid* grid = window(d)->gridOf(id);

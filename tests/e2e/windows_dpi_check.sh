@@ -1,9 +1,12 @@
 #!/bin/sh
 # The Windows program at 144 DPI against 96 DPI, each in a Wine prefix of its own:
-#   windows_dpi_check.sh CHECK.exe PROGRAM.exe PREFIX_144 SCREENSHOTS
-# The 96-DPI run uses the build's usual prefix; the 144-DPI prefix is made once, with Wine's
-# LogPixels at 144. The panel must report its DPI, and every measured size must scale by 1.5
-# (within a font's rounding: the dialog units come from the font's average character); the 144-DPI panel is saved as SCREENSHOTS/main_panel_windows_144dpi.png.
+#   windows_dpi_check.sh CHECK.exe PROGRAM.exe PREFIXES SCREENSHOTS
+# Two prefixes are made once, PREFIXES-96 and PREFIXES-144 (Wine's LogPixels at 144), both
+# showing "MS Shell Dlg" in Liberation Sans, a scalable face with Microsoft Sans Serif's
+# widths (the build's usual prefix has a bitmap face, which has no 144-DPI size). The panel
+# must report its DPI, and every measured size must scale by 1.5 (within a font's rounding:
+# the dialog units come from the font's average character); the 144-DPI panel is saved as
+# SCREENSHOTS/main_panel_windows_144dpi.png.
 set -eu
 check=$1
 program=$2
@@ -18,21 +21,22 @@ layout() {
     "$run" "$check" "$program" layout "$@" 2>/dev/null | tr -d '\r' | grep -E '^(dpi|size) ' || true
 }
 
-at96=$(layout)
-"$wineserver" -w 2>/dev/null || true
+"$run" --dialog-font "$prefix-96" "Liberation Sans"
+at96=$(WINEPREFIX=$prefix-96 layout)
+WINEPREFIX=$prefix-96 "$wineserver" -w 2>/dev/null || true
 
-if [ ! -f "$prefix/.zq-144dpi" ]; then
-    rm -rf "$prefix"
-    WINEPREFIX=$prefix "$run" wineboot -i >/dev/null 2>&1
-    WINEPREFIX=$prefix "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+if [ ! -f "$prefix-144/.zq-144dpi" ]; then
+    rm -rf "$prefix-144"
+    "$run" --dialog-font "$prefix-144" "Liberation Sans"
+    WINEPREFIX=$prefix-144 "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+        /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    WINEPREFIX=$prefix-144 "$run" reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD \
         /d 144 /f >/dev/null 2>&1
-    WINEPREFIX=$prefix "$run" reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD \
-        /d 144 /f >/dev/null 2>&1
-    WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null || true
-    touch "$prefix/.zq-144dpi"
+    WINEPREFIX=$prefix-144 "$wineserver" -w 2>/dev/null || true
+    touch "$prefix-144/.zq-144dpi"
 fi
-at144=$(WINEPREFIX=$prefix layout "$(winepath -w "$shots" 2>/dev/null || echo "$shots")/main_panel_windows_144dpi.png")
-WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null || true
+at144=$(WINEPREFIX=$prefix-144 layout "$(winepath -w "$shots" 2>/dev/null || echo "$shots")/main_panel_windows_144dpi.png")
+WINEPREFIX=$prefix-144 "$wineserver" -w 2>/dev/null || true
 
 echo "at 96 DPI:"
 echo "$at96" | sed 's/^/  /'

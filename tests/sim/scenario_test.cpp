@@ -118,7 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "max_temperature: 150.0001 is outside 30 to 150"},
         Malformed{"devices:\n  - {? {a: 1} : 2}\n", 2, "a key is a word, not a list or a mapping"},
         Malformed{"devices:\n  - files: {? [a, b] : [x]}\n", 2,
-                  "a key is a word, not a list or a mapping"}));
+                  "a key is a word, not a list or a mapping"},
+        Malformed{"devices:\n  - files: {ZQ7-LOG.CSV: one line}\n", 2,
+                  "files: ZQ7-LOG.CSV: expected a list of lines"},
+        Malformed{"devices:\n  - files:\n      ZQ7-LOG.CSV:\n        - a\n        - [b]\n", 5,
+                  "files: ZQ7-LOG.CSV: line 2 is a list or a mapping, not a text"},
+        Malformed{"devices:\n  - heads: [{hours: {a: 1}}]\n", 2,
+                  "hours: \"...\" is not a number"}));
 
 // Small texts that stand for a great many nodes are refused before any node is built.
 TEST(Scenario, NestedAliasesAndHugeListsAreRefusedBeforeTheyAreBuilt) {

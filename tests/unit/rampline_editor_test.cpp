@@ -155,6 +155,21 @@ TEST_F(RamplineEditor, AnEntryTypedAndOkWithoutLeavingTheRowIsWritten) {
     EXPECT_EQ(cells(open()[7]), (Texts{"8", "3", "12.5", "60", "P", "PLC1"}));
 }
 
+TEST_F(RamplineEditor, AnEntryTypedFromTheKeyboardWithTabIsWritten) {
+    open([](platform::test::TestWindow& editor) {
+        editor.openCellEditor(kGrid, 7, rampline::kColumnHead);
+        for (const char* text : {"2", "7.5", "40", "P"}) {
+            editor.typeInCellEditor(text);
+            editor.pressKey(platform::kVkTab);
+        }
+        editor.typeInCellEditor("PC");
+        editor.pressKey(platform::kVkReturn);
+        editor.click(IDOK);
+    });
+    EXPECT_EQ(writtenRows(), (std::vector<int>{1, 2, 3, 4, 8}));
+    EXPECT_EQ(traffic.writes.back().second, (RamplineRow{2, 75, 40.0f, 0, 9, 0, 0}));
+}
+
 TEST_F(RamplineEditor, DelAndRTakeEffectWhenTheRowLosesTheFocus) {
     open([](platform::test::TestWindow& editor) {
         editor.pickCellItem(kGrid, 1, rampline::kColumnHead, 5);             // "Del"

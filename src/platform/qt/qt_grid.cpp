@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 
+#include "platform/grid_navigation.h"
+
 namespace platform::qt {
 
 namespace {
@@ -81,6 +83,15 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
     if (current.row() == previous.row()) return;
     if (previous.isValid()) itemChanged_(previous.row(), kItemFocused | kItemSelected);
     if (current.isValid()) itemChanged_(current.row(), 0);
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action != MoveNext && action != MovePrevious)
+        return QTableWidget::moveCursor(action, modifiers);
+    const QModelIndex at = currentIndex();
+    const auto next =
+        nextEditableCell(columns_, rowCount(), {at.row(), at.column()}, action == MoveNext);
+    return next ? model()->index(next->row, next->column) : QModelIndex();
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

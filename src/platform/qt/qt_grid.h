@@ -27,6 +27,8 @@ class Grid final : public QTableWidget {
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Tab and Shift+Tab out of a cell editor reach the next or previous editable cell.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
     std::function<void(int row, unsigned oldState)> itemChanged_;

@@ -1,6 +1,7 @@
 #include "platform/test/test_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/navigation.h"
@@ -243,6 +244,7 @@ std::string TestWindow::cellText(int id, int row, int column) const {
 void TestWindow::clickCell(int id, int row, int column) {
     if (!usable(id) || row < 0 || row >= gridRowCount(id)) return;
     (void)column;
+    closeCellEditor(true);
     moveFocus(id);
     ControlState* s = mutableState(id);
     const int previous = s->focusedRow;
@@ -253,12 +255,28 @@ void TestWindow::clickCell(int id, int row, int column) {
 }
 
 void TestWindow::editCell(int id, int row, int column, const std::string& text, bool keep) {
+    openCellEditor(id, row, column);
+    typeInCellEditor(text);
+    closeCellEditor(keep);
+}
+
+void TestWindow::openCellEditor(int id, int row, int column) {
     clickCell(id, row, column);
     const ControlState* s = state(id);
     if (!s || s->focusedRow != row || column < 0 || column >= static_cast<int>(s->columns.size()) ||
         s->columns[column].editor == CellEditor::None)
         return;
-    if (keep) setCellText(id, row, column, text);
+    cellEditor_ = OpenCellEditor{id, {row, column}, cellText(id, row, column)};
+}
+
+void TestWindow::typeInCellEditor(const std::string& text) {
+    if (cellEditor_) cellEditor_->text = text;
+}
+
+void TestWindow::closeCellEditor(bool keep) {
+    if (!cellEditor_) return;
+    const OpenCellEditor closed = *std::exchange(cellEditor_, std::nullopt);
+    if (keep) setCellText(closed.id, closed.cell.row, closed.cell.column, closed.text);
 }
 
 void TestWindow::pickCellItem(int id, int row, int column, int item) {
@@ -347,6 +365,7 @@ void TestWindow::paste(int id, const std::optional<std::string>& clipboardText) 
 }
 
 void TestWindow::moveFocus(int id) {
+    closeCellEditor(true);  // the editor loses the focus
     if (id == focus_) return;
     if (id >= 0 && (!state(id) || !takesFocus(state(id)->control->kind))) return;
     const int previous = focus_;
@@ -355,6 +374,18 @@ void TestWindow::moveFocus(int id) {
 }
 
 void TestWindow::pressKey(int virtualKey, bool shift) {
+    if (cellEditor_) {  // the editor takes the keys that end it
+        const OpenCellEditor at = *cellEditor_;
+        if (virtualKey == kVkReturn || virtualKey == kVkEscape)
+            closeCellEditor(virtualKey == kVkReturn);
+        if (virtualKey != kVkTab) return;
+        closeCellEditor(true);
+        const ControlState* s = state(at.id);
+        if (!s) return;
+        if (auto next = nextEditableCell(s->columns, gridRowCount(at.id), at.cell, !shift))
+            openCellEditor(at.id, next->row, next->column);
+        return;
+    }
     if (dialog_.handleKeyDown({virtualKey, focus_})) return;
     const DialogTemplate& t = dialog_.dialogTemplate();
     const ControlStates states = controlStates();

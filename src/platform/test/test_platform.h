@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/grid_navigation.h"
 #include "platform/module_loader.h"
 #include "platform/navigation.h"
 #include "platform/platform.h"
@@ -124,11 +125,23 @@ class TestWindow final : public Window {
     // Clicks the groove above (towards the minimum) or below the thumb: a page step.
     void clickTrackbarGroove(int id, bool towardsMinimum);
     // Grids: a click on a cell gives the grid the focus and moves its focused row there (the
-    // row that had it is reported); editing opens the column's editor over the cell, types
-    // or picks, and ends it with Enter (`keep`) or Escape. Read-only cells keep their text.
+    // row that had it is reported; an open cell editor first keeps its text and closes);
+    // editing opens the column's editor over the cell, types or picks, and ends it with Enter
+    // (`keep`) or Escape. Read-only cells keep their text.
     void clickCell(int id, int row, int column);
     void editCell(int id, int row, int column, const std::string& text, bool keep = true);
     void pickCellItem(int id, int row, int column, int item);
+    // The same in steps: the editor opened over an editable cell (nothing over a read-only
+    // one), text typed over its content, and then keys: Enter keeps the text, Escape drops it,
+    // Tab and Shift+Tab keep it and open the next or previous editable cell (`pressKey`).
+    void openCellEditor(int id, int row, int column);
+    void typeInCellEditor(const std::string& text);
+    struct OpenCellEditor {
+        int id = -1;
+        GridCell cell;
+        std::string text;
+    };
+    const std::optional<OpenCellEditor>& cellEditor() const { return cellEditor_; }
     void chooseSystemMenu(unsigned command);
     void pressCloseBox();
 
@@ -143,10 +156,12 @@ class TestWindow final : public Window {
     ControlState* mutableState(int id);
     bool usable(int id) const;
     void changed() { ++changes_; }
+    void closeCellEditor(bool keep);
 
     TestPlatform& platform_;
     Dialog& dialog_;
     std::map<int, ControlState> controls_;
+    std::optional<OpenCellEditor> cellEditor_;
     std::string title_;
     const IconImage* icon_ = nullptr;
     std::vector<MenuItem> systemMenu_;

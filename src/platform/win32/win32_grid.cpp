@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/grid_navigation.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform::win32 {
@@ -43,11 +44,7 @@ LRESULT CALLBACK Grid::listProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
                 hit.iItem < 0)
                 return 0;
             if (hit.iSubItem > 0) grid->keyColumn_ = hit.iSubItem;
-            // The row becomes the focused one: the row that had the focus is told.
-            LVITEMW state{};
-            state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-            state.state = LVIS_FOCUSED | LVIS_SELECTED;
-            ::SendMessageW(w, LVM_SETITEMSTATE, hit.iItem, reinterpret_cast<LPARAM>(&state));
+            grid->focusRow(hit.iItem);
             grid->beginEdit(hit.iItem, hit.iSubItem);
             return 0;
         }
@@ -56,6 +53,33 @@ LRESULT CALLBACK Grid::listProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             break;
     }
     return ::DefSubclassProc(w, message, wParam, lParam);
+}
+
+// The row becomes the focused one: the row that had the focus is told.
+void Grid::focusRow(int row) {
+    LVITEMW state{};
+    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    state.state = LVIS_FOCUSED | LVIS_SELECTED;
+    ::SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
+}
+
+void Grid::editNextCell(bool backwards) {
+    const GridCell from{editRow_, editColumn_};
+    endEdit(true);  // first: the row left is told with its text
+    const auto next = nextEditableCell(columns_, rowCount(), from, !backwards);
+    if (!next) return;
+    keyColumn_ = next->column;
+    focusRow(next->row);
+    beginEdit(next->row, next->column);
+}
+
+RECT Grid::cellRect(int row, int column) const {
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_BOUNDS;
+    ::SendMessageW(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
+    return cell;
 }
 
 Grid::~Grid() {
@@ -153,10 +177,7 @@ void Grid::beginEdit(int row, int column) {
     const GridColumn* s = spec(column);
     if (editor_) endEdit(true);
     if (!s || s->editor == CellEditor::None || row < 0 || row >= rowCount()) return;
-    RECT cell{};
-    cell.top = column;
-    cell.left = LVIR_BOUNDS;
-    ::SendMessageW(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
+    const RECT cell = cellRect(row, column);
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(list_, WM_GETFONT, 0, 0));
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const int width = cell.right - cell.left, height = cell.bottom - cell.top;
@@ -177,6 +198,19 @@ void Grid::beginEdit(int row, int column) {
     editRow_ = row;
     editColumn_ = column;
     ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (s->editor == CellEditor::Combo) {
+        // The closed combo box is as tall as its font makes it: its text field is lowered
+        // until the box fits the row (the box's borders are the system's own).
+        LRESULT field = ::SendMessageW(editor_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        for (int tries = 0; field != CB_ERR && field > 1 && tries < 8; ++tries) {
+            RECT box{};
+            ::GetWindowRect(editor_, &box);
+            const int over = (box.bottom - box.top) - height;
+            if (over <= 0) break;
+            field = std::max<LRESULT>(1, field - over);
+            ::SendMessageW(editor_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
+    }
     ::SetWindowTextW(editor_, wide(cellText(row, column)).c_str());
     HWND typing = editor_;
     if (s->editor == CellEditor::Combo) {
@@ -226,9 +260,17 @@ LRESULT CALLBACK Grid::editorProc(HWND w, UINT message, WPARAM wParam, LPARAM lP
                 grid->endEdit(wParam == VK_RETURN);
                 return 0;
             }
+            if (wParam == VK_TAB && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+                HWND combo = ::GetParent(w);
+                if (grid->editor_ && combo == grid->editor_ &&
+                    ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                    ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+                grid->editNextCell(::GetKeyState(VK_SHIFT) & 0x8000);
+                return 0;
+            }
             break;
         case WM_CHAR:
-            if (wParam == '\r' || wParam == 0x1B) return 0;  // no beep
+            if (wParam == '\r' || wParam == 0x1B || wParam == '\t') return 0;  // no beep
             break;
         case WM_KILLFOCUS: {
             const HWND to = reinterpret_cast<HWND>(wParam);

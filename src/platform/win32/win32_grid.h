@@ -3,7 +3,7 @@
 // by its own editor (none, an edit, an editable drop-down combo box with a fixed list). A
 // click on a cell opens its editor, as does F2 on the focused row; Left and Right
 // choose the column F2 edits. Enter or the focus leaving keep the editor's text, Escape
-// drops it.
+// drops it; Tab and Shift+Tab keep it and open the next or previous editable cell.
 
 #include <functional>
 #include <string>
@@ -37,6 +37,10 @@ class Grid {
     void beginEdit(int row, int column);
     // Closes the editor, its text kept in the cell or dropped.
     void endEdit(bool keep);
+    // Where the editor is open, and the cell's rectangle in the list view's client area.
+    int editRow() const { return editor_ ? editRow_ : -1; }
+    int editColumn() const { return editor_ ? editColumn_ : -1; }
+    RECT cellRect(int row, int column) const;
 
   private:
     static LRESULT CALLBACK listProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam,
@@ -44,6 +48,8 @@ class Grid {
     static LRESULT CALLBACK editorProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
     const GridColumn* spec(int column) const;
+    void focusRow(int row);
+    void editNextCell(bool backwards);
 
     HWND list_;
     std::function<void(int row, unsigned oldState)> itemChanged_;
