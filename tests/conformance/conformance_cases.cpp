@@ -263,7 +263,9 @@ TEST_F(Conformance, AMultiLineEditWithHorizontalScrollingDoesNotWrap) {
 TEST_F(Conformance, ALogicalFontHeightIsTheCharacterCellHeight) {
     ui().setFont(kLabel, {40, "Arial"});
     const int cell = driver->fontCellHeight(dialog, kLabel);
-    EXPECT_LE(cell, 40);
+    // A character height of 40 would make a cell of some 45; ascent and descent each
+    // rounded up may make 41 of 40 (Wine with Arial's metric twin, Liberation Sans).
+    EXPECT_LE(cell, 41);
     EXPECT_GE(cell, 37);
 }
 
