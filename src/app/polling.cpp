@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
+#include "device/status_word.h"
+#include "panel/tenths_text.h"
 
 namespace app {
 
@@ -11,50 +13,17 @@ using namespace res;
 
 namespace {
 
-constexpr std::uint16_t kLedOn = 0x0001;
-constexpr std::uint16_t kPresenceField = 0x0060;
-constexpr std::uint16_t kDoorLocked = 0x0002;
+using device::kDoorLocked;
+using device::kHeadErrors;
+using device::kLedOn;
 constexpr std::uint16_t kTickReload = 50;
 constexpr int kTemperatureTicks = 10;
 constexpr std::uint8_t kCalibrationScreen = 6;
 constexpr unsigned kCalibrationPauseMs = 1000;
 
-struct HeadError {
-    std::uint16_t bit;
-    const char* format;
-};
-
-// In the order the messages appear.
-constexpr HeadError kHeadErrors[] = {
-    {0x0080, "Over Temperature Error Occured on Head #%d"},
-    {0x0004, "Over Temperature Error Occured on Head #%d"},
-    {0x0010, "Short Circuit Error Occured on Head #%d"},
-    {0x0008, "Open Circuit Error Occured on Head #%d"},
-    {0x0002, "Head NVM Error Occured on Head #%d"},
-};
-
 std::string formatted(const char* format, int value) {
     char text[96];
     std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-const char* presenceText(std::uint16_t word) {
-    switch (word & kPresenceField) {
-        case 0x0000:
-            return "Not Present";
-        case 0x0020:
-            return "DisConnected";
-        case 0x0060:
-            return "Connected";
-        default:
-            return "Unknown";
-    }
-}
-
-std::string tenthsText(std::uint16_t tenths) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%ds", tenths / 10, tenths % 10);
     return text;
 }
 
@@ -113,10 +82,10 @@ void CZQControlPanelDlg::PollUnit() {
                 ui().setText(IDC_EXPOSURE_1 + h, presetText(h));
                 ui().setReadOnly(IDC_EXPOSURE_1 + h, false);
             }
-            for (const HeadError& e : kHeadErrors) {
+            for (const device::HeadError& e : kHeadErrors) {
                 if (!(word & e.bit) || (prevStatus.head[h] & e.bit)) continue;
                 ui().killTimer(kPollTimer);
-                showMessage(formatted(e.format, h + 1), "Head Error");
+                showMessage(formatted(e.message, h + 1), "Head Error");
                 if (unitScreenKnown) library.SetScreen(deviceIndex, unitScreen);
                 ui().setTimer(kPollTimer, kPollPeriodMs);
             }
@@ -136,12 +105,12 @@ void CZQControlPanelDlg::PollUnit() {
             library.GetExposureCount(deviceIndex, exposureCount.data(), kHeads);
             countRead = true;
         }
-        ui().setText(IDC_EXPOSURE_1 + h, tenthsText(exposureCount[h]));
+        ui().setText(IDC_EXPOSURE_1 + h, panel::TenthsText(exposureCount[h]) + "s");
     }
 
     const int h = selectedHead;
     if (h >= 0 && h < kHeads && (h != shownHead || status.head[h] != prevStatus.head[h])) {
-        ui().setText(IDC_HEAD_STATUS, presenceText(status.head[h]));
+        ui().setText(IDC_HEAD_STATUS, device::presenceText(device::presenceOf(status.head[h])));
         char text[8];
         std::snprintf(text, sizeof text, "%d", headHours[h]);
         ui().setText(IDC_LED_HOURS, text);

@@ -8,6 +8,7 @@
 
 #include "app/zq_control_panel_dlg.h"
 #include "device/library_text.h"
+#include "logs/card_files.h"
 #include "logs/download_msg.h"
 
 namespace app {
@@ -16,7 +17,6 @@ using namespace res;
 
 namespace {
 
-constexpr const char* kFileNames[] = {"ZQ7-LOG.CSV", "ZQ7CALLG.CSV", "ZQ7SET.CSV"};
 constexpr int kLogRadios[] = {IDC_LOG_SYSTEM, IDC_LOG_CALIBRATION, IDC_LOG_SETTINGS};
 constexpr int kLineBufferSize = 256;
 constexpr int kLineSizeGiven = 254;
@@ -71,7 +71,7 @@ void CZQControlPanelDlg::OnLogFileRadio() {
     }
 
     char name[100];
-    std::snprintf(name, sizeof name, "%s", kFileNames[logFileChoice]);
+    std::snprintf(name, sizeof name, "%s", logs::kCardFileNames[logFileChoice]);
     platform().create(notice, this);
     notice.ui().showWindow(true);
     notice.ui().setText(logs::IDC_DOWNLOAD_TEXT,

@@ -4,39 +4,25 @@
 // write its bytes as the unit gives them.
 
 #include "app/zq_control_panel_dlg.h"
+#include "logs/card_files.h"
+#include "logs/line_copy.h"
 
 namespace app {
 
 using namespace res;
 
-namespace {
-
-constexpr const char* kSavedNames[] = {"ZQ7-LOG.CSV", "ZQ7CALLG.CSV", "ZQ7SET.CSV"};
-// A library that never stops answering must not fill the disk: far beyond any card file.
-constexpr std::uint32_t kMostLines = 1'000'000;
-
-}  // namespace
+using logs::kMostLines;
 
 std::uint32_t CZQControlPanelDlg::copyUnitFile(platform::OutputFile& file, bool& written,
                                                bool& tooLong) {
     // One uninterrupted run of calls: the busy cursor shows, no tick comes in between.
     platform::BusyCursor busy(platform());
-    written = true;
-    tooLong = false;
-    bool read = true;
-    std::uint32_t copied = 0;
-    for (; copied < kMostLines; ++copied) {
-        std::string line = readUnitLine(copied, read);
-        if (!read) break;
-        line += "\r\n";
-        if (!file.write(line)) {
-            written = false;
-            break;
-        }
-    }
-    // At the bound: a file that goes on is not copied in part.
-    if (written && copied == kMostLines) readUnitLine(copied, tooLong);
-    return copied;
+    const logs::LineCopy copy = logs::CopyLines(
+        [this](std::uint32_t index, bool& read) { return readUnitLine(index, read); },
+        [&file](const std::string& bytes) { return file.write(bytes); });
+    written = copy.written;
+    tooLong = copy.tooLong;
+    return copy.copied;
 }
 
 bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
@@ -96,7 +82,7 @@ void CZQControlPanelDlg::OnSaveFile() {
     const auto folder = platform().browseForFolder(this, "Choose a folder");
     // The polling may have disconnected meanwhile, which clears the choice.
     if (!folder || logFileChoice < 0 || logFileChoice >= 3) return;
-    writeUnitFile(*folder + "/" + kSavedNames[logFileChoice]);
+    writeUnitFile(*folder + "/" + logs::kCardFileNames[logFileChoice]);
 }
 
 void CZQControlPanelDlg::OnOpenFile() {

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
+#include "device/status_word.h"
 #include "panel/number_reading.h"
+#include "panel/tenths_text.h"
 
 namespace app {
 
@@ -11,16 +13,14 @@ using namespace res;
 
 namespace {
 
-constexpr std::uint16_t kLedOn = 0x0001;
+using device::kLedOn;
 constexpr std::uint8_t kCountUp = 0;
 
 }  // namespace
 
 std::string CZQControlPanelDlg::presetText(int h) const {
     if (countMode == kCountUp) return "0.0s";
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%ds", exposureTime[h] / 10, exposureTime[h] % 10);
-    return text;
+    return panel::TenthsText(exposureTime[h]) + "s";
 }
 
 void CZQControlPanelDlg::OnExposureKillFocus() {

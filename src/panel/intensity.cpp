@@ -7,6 +7,7 @@
 
 #include "app/zq_control_panel_dlg.h"
 #include "panel/intensity_mode.h"
+#include "panel/level_choice.h"
 #include "panel/number_reading.h"
 
 namespace panel {
@@ -100,27 +101,31 @@ void CZQControlPanelDlg::OnIntensityKillFocus() {
     }
     for (int h = 0; h < kHeads; ++h) {
         const float v = panel::readLevel(ui().text(IDC_LEVEL_1 + h));
-        const std::uint16_t word = headStatus(h);
-        const double minimum = minIntensity[h];
-        if (!(word & panel::kCalibratedBit) && minimum <= v && v <= 100) {
-            const auto n = static_cast<std::uint16_t>(std::trunc(v));
-            if (n == percentLevel[h]) continue;
-            percentLevel[h] = n;
-            library.SetPercentageLevel(deviceIndex, percentLevel.data(), kHeads);
-        } else if ((word & panel::kIrradianceBit) && minimum * maxIrradiance[h] / 100 <= v &&
-                   v <= maxIrradiance[h]) {
-            if (v == irradiance[h]) continue;
-            irradiance[h] = v;
-            library.SetIrradiance(deviceIndex, irradiance.data(), kHeads);
-        } else if ((word & panel::kPowerBit) && minimum * maxPower[h] / 100 <= v &&
-                   v <= maxPower[h]) {
-            if (v == power[h]) continue;
-            power[h] = v;
-            library.SetPower(deviceIndex, power.data(), kHeads);
-        } else {
+        const auto choice =
+            panel::ChooseLevel(headStatus(h), v, {minIntensity[h], maxIrradiance[h], maxPower[h]});
+        if (!choice) {
             ui().setText(IDC_LEVEL_1 + h, levelText(h));
             UpdateData(false);
             continue;
+        }
+        switch (choice->mode) {
+            case IntensityMode::Percent: {
+                const auto n = static_cast<std::uint16_t>(choice->value);
+                if (n == percentLevel[h]) continue;
+                percentLevel[h] = n;
+                library.SetPercentageLevel(deviceIndex, percentLevel.data(), kHeads);
+                break;
+            }
+            case IntensityMode::Irradiance:
+                if (v == irradiance[h]) continue;
+                irradiance[h] = v;
+                library.SetIrradiance(deviceIndex, irradiance.data(), kHeads);
+                break;
+            case IntensityMode::Power:
+                if (v == power[h]) continue;
+                power[h] = v;
+                library.SetPower(deviceIndex, power.data(), kHeads);
+                break;
         }
         // One changed head per focus loss: the heads after it wait for the next one.
         ShowHeadValues(h);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "panel/number_reading.h"
+#include "panel/tenths_text.h"
 
 namespace rampline {
 
@@ -22,9 +23,7 @@ std::string decimal(long long value) {
 }
 
 std::string tenthsText(std::uint16_t tenths) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d", tenths / 10, tenths % 10);
-    return text;
+    return panel::TenthsText(tenths);
 }
 
 std::string levelText(const RamplineRow& row) {

@@ -93,6 +93,15 @@ std::string SettingsFileBytes(const SettingsFileValues& v) {
     return file;
 }
 
+std::string RamplineCsvBytes(const std::array<rampline::RamplineRow, rampline::kRows>& rows) {
+    std::string file = std::string(kRamplineHeader) + "\r\n";
+    for (int i = 0; i < rampline::kRows; ++i) {
+        const std::string line = rowLine(rows[i], i + 1);
+        if (!line.empty()) file += line + "\r\n";
+    }
+    return file;
+}
+
 std::size_t CharacterCount(const std::string& text) {
     // Every byte but the continuation bytes of a multi-byte character starts one.
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {

@@ -38,6 +38,10 @@ struct SettingsFileValues {
 // The file's bytes.
 std::string SettingsFileBytes(const SettingsFileValues& values);
 
+// The Rampline program alone, in the settings file's Rampline columns: its header and the
+// rows that hold a step, every line ended with CR LF.
+std::string RamplineCsvBytes(const std::array<rampline::RamplineRow, rampline::kRows>& rows);
+
 // The path written for the operator's choice: the file name lower-cased and given ".csv"
 // unless it holds it already. Where the file system tells case apart, only the file name is
 // touched, so that the chosen folder stays the one chosen; elsewhere the whole path.

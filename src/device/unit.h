@@ -1,0 +1,85 @@
+#pragma once
+// One unit through the device library, typed: each reading or setting is one call here,
+// with the library's pointer arguments and return codes behind it. Every call goes to the
+// unit's own device index; nothing here remembers what the unit said.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "device/device_library.h"
+#include "rampline/rampline_row.h"
+
+namespace device {
+
+inline constexpr int kHeads = 4;
+template <typename T>
+using PerHead = std::array<T, kHeads>;
+
+// Everything the panel shows of a unit, read in one go.
+struct UnitReading {
+    PerHead<std::uint16_t> headWords{};
+    std::uint16_t unitFlags = 0;
+    PerHead<std::uint16_t> ledHours{}, wavelength{}, calibrationHours{}, percentLevel{},
+        exposureTime{}, exposureCount{};
+    PerHead<std::uint8_t> temperature{}, maxTemperature{}, minIntensity{};
+    PerHead<float> irradiance{}, power{}, maxIrradiance{}, maxPower{};
+    std::uint8_t countMode = 0;
+    std::array<std::uint8_t, 6> calibration{};  // per head: running; then the failure flags
+};
+
+class Unit {
+  public:
+    Unit(const DeviceLibrary& library, std::uint16_t device) : lib_(library), device_(device) {}
+    std::uint16_t device() const { return device_; }
+
+    bool active() const { return lib_.DeviceActive(device_) != 0; }
+    bool connect() const { return lib_.SendConnect(device_) != 0; }
+    void disconnect() const { lib_.SendDisConnect(device_); }
+    std::uint16_t serial() const;
+    std::uint16_t softwareVersion() const;
+
+    UnitReading read() const;
+
+    bool setPercentLevels(PerHead<std::uint16_t> levels) const;
+    bool setIrradiance(PerHead<float> levels) const;
+    bool setPower(PerHead<float> levels) const;
+    bool setExposureTimes(PerHead<std::uint16_t> tenths) const;
+    bool setCountMode(std::uint8_t mode) const;
+    bool runExposure(PerHead<std::uint8_t> onOff) const;
+    bool performCalibration(PerHead<std::uint8_t> heads) const;
+    bool clearCalibration(PerHead<std::uint8_t> heads) const;
+    bool clearAlarm() const;
+    bool saveSettingsInUnit() const;
+
+    struct PlcSettings {
+        std::optional<std::uint8_t> logic;  // nothing where the unit did not answer
+        std::int16_t delay = 0;
+        std::uint8_t headAssociation = 0;
+        std::uint8_t language = 0;
+    };
+    PlcSettings plcSettings() const;
+    bool setPlcLogic(std::uint8_t logic) const;
+    bool setPlcDelay(std::int16_t delay) const;
+    bool setHeadAssociation(std::uint8_t association) const;
+
+    // The unit's clock as its text; nothing when it did not answer.
+    std::optional<std::string> clock() const;
+    bool setClock(const std::string& text) const;
+
+    rampline::RamplineRow ramplineRow(int number) const;  // 1 to 32
+    bool setRamplineRow(int number, const rampline::RamplineRow& row) const;
+
+    // The SD card's file: opened, its line count; nothing when there is no card or file.
+    std::optional<std::uint32_t> openCardFile(const std::string& name) const;
+    // Line `index` of the opened file as the unit gives it (8-bit bytes, up to the first
+    // NUL); `read` false when the unit has no such line.
+    std::string cardLine(std::uint32_t index, bool& read) const;
+
+  private:
+    const DeviceLibrary& lib_;
+    std::uint16_t device_;
+};
+
+}  // namespace device

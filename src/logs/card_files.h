@@ -1,0 +1,12 @@
+#pragma once
+// The three files of the unit's SD card, in the order of the panel's log-file radios.
+
+namespace logs {
+
+inline constexpr int kCardFileCount = 3;
+inline constexpr const char* kCardFileNames[kCardFileCount] = {"ZQ7-LOG.CSV", "ZQ7CALLG.CSV",
+                                                               "ZQ7SET.CSV"};
+// Short names for scripts, in the same order.
+inline constexpr const char* kCardFileKinds[kCardFileCount] = {"system", "calibration", "settings"};
+
+}  // namespace logs

@@ -1,0 +1,23 @@
+#pragma once
+// A unit's reading told to scripts (JSON, schema 1) and to people (lines of text).
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "device/unit.h"
+
+namespace zqctl {
+
+inline constexpr int kStatusSchema = 1;
+
+struct UnitIdentity {
+    std::uint16_t device = 0;
+    std::uint16_t serial = 0;
+    std::uint16_t softwareVersion = 0;
+};
+
+nlohmann::ordered_json StatusJson(const UnitIdentity& unit, const device::UnitReading& reading);
+std::string StatusText(const UnitIdentity& unit, const device::UnitReading& reading);
+
+}  // namespace zqctl

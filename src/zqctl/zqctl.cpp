@@ -1,0 +1,641 @@
+// The command line: parsing (CLI11), loading the library as the panel does, choosing the
+// unit, and the commands.
+
+#include "zqctl/zqctl.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "device/device_library.h"
+#include "device/status_word.h"
+#include "device/unit.h"
+#include "logs/card_files.h"
+#include "logs/line_copy.h"
+#include "panel/level_choice.h"
+#include "panel/number_reading.h"
+#include "platform/files.h"
+#include "settings/clock_text.h"
+#include "settings/settings_file.h"
+#include "zqctl/status_report.h"
+
+namespace zqctl {
+
+namespace {
+
+using device::kHeads;
+using device::PerHead;
+using device::Unit;
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void requestStop(int) {
+    stopRequested = true;
+}
+
+// A failure the command ends with: its exit status and its one line.
+struct Failure {
+    int exit;
+    std::string text;
+};
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+struct Options {
+    std::optional<unsigned> serial;
+    std::optional<unsigned> deviceIndex;
+    bool json = false;
+};
+
+// The library, loaded and bound as the panel loads it, and the unit chosen.
+class Session {
+  public:
+    Session(platform::ModuleLoader& loader, std::ostream& err) : loader_(loader) {
+        std::string failure;
+        loaded_ = device::LoadDeviceLibrary(
+            library_, loader,
+            [&failure](const std::string& text, const std::string&) { failure = text; });
+        if (!loaded_) throw Failure{kLibrary, oneLine(failure)};
+        (void)err;
+    }
+    ~Session() {
+        if (connected_) Unit(library_, *connected_).disconnect();
+        device::FreeDeviceLibrary(library_, loader_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    struct Listed {
+        std::uint16_t device;
+        bool active;
+        std::uint16_t serial;
+        std::uint16_t softwareVersion;
+    };
+    // Every device index, as the panel's unit list scans them (connect, ask, disconnect);
+    // inactive ones are not asked.
+    std::vector<Listed> scan() {
+        std::vector<Listed> units;
+        const std::uint16_t n = library_.GetNumDevicesConnected();
+        for (std::uint16_t d = 0; d < n; ++d) {
+            const Unit unit(library_, d);
+            Listed listed{d, unit.active(), 0, 0};
+            if (listed.active) {
+                unit.connect();
+                listed.serial = unit.serial();
+                listed.softwareVersion = unit.softwareVersion();
+                unit.disconnect();
+            }
+            units.push_back(listed);
+        }
+        return units;
+    }
+
+    // The unit the options name (or the only active one), connected.
+    Unit choose(const Options& o) {
+        const std::vector<Listed> units = scan();
+        std::vector<Listed> candidates;
+        for (const Listed& u : units) {
+            if (!u.active || u.serial == 0) continue;
+            if (o.serial && u.serial != *o.serial) continue;
+            if (o.deviceIndex && u.device != *o.deviceIndex) continue;
+            candidates.push_back(u);
+        }
+        if (candidates.empty()) {
+            if (o.serial)
+                throw Failure{kNoSuchUnit,
+                              "no active unit has the serial " + std::to_string(*o.serial)};
+            if (o.deviceIndex)
+                throw Failure{kNoSuchUnit,
+                              "no active unit at device index " + std::to_string(*o.deviceIndex)};
+            throw Failure{kNoSuchUnit, "no unit is active"};
+        }
+        if (candidates.size() > 1) {
+            std::string serials;
+            for (const Listed& u : candidates) serials += " " + std::to_string(u.serial);
+            throw Failure{kUsage, "several units are active (" + serials.substr(1) +
+                                      "): choose one with --unit SERIAL"};
+        }
+        const Listed chosen = candidates.front();
+        const Unit unit(library_, chosen.device);
+        if (!unit.connect())
+            throw Failure{kStoppedAnswering,
+                          "unit " + std::to_string(chosen.serial) + " did not take the connection"};
+        connected_ = chosen.device;
+        identity_ = {chosen.device, chosen.serial, chosen.softwareVersion};
+        return unit;
+    }
+
+    const UnitIdentity& identity() const { return identity_; }
+    std::string unitName() const { return "unit " + std::to_string(identity_.serial); }
+
+    // After a command: a unit that went away meanwhile makes its result untrustworthy.
+    void stillAnswering(const Unit& unit) const {
+        if (!unit.active()) throw Failure{kStoppedAnswering, unitName() + " stopped answering"};
+    }
+
+  private:
+    platform::ModuleLoader& loader_;
+    device::DeviceLibrary library_;
+    bool loaded_ = false;
+    std::optional<std::uint16_t> connected_;
+    UnitIdentity identity_;
+};
+
+// "1" to "4" or "all": a flag per head.
+PerHead<std::uint8_t> headsNamed(const std::vector<std::string>& words) {
+    PerHead<std::uint8_t> heads{};
+    for (const std::string& w : words) {
+        if (w == "all") {
+            heads.fill(1);
+            continue;
+        }
+        if (w.size() != 1 || w[0] < '1' || w[0] > '4')
+            throw Failure{kUsage, "\"" + w + "\" is no head: 1 to 4, or all"};
+        heads[static_cast<std::size_t>(w[0] - '1')] = 1;
+    }
+    return heads;
+}
+
+void refuseWhileDoorLocked(const device::UnitReading& r, const std::string& what) {
+    if (r.unitFlags & device::kDoorLocked)
+        throw Failure{kRefused, "the unit's door is locked: " + what + " cannot change"};
+}
+
+// ---------------------------------------------------------------- the commands
+
+int list(Session& session, const Options& o, Streams& io) {
+    const auto units = session.scan();
+    if (o.json) {
+        nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        for (const auto& u : units)
+            all.push_back({{"device", u.device},
+                           {"active", u.active},
+                           {"serial", u.active ? nlohmann::ordered_json(u.serial) : nullptr},
+                           {"software_version",
+                            u.active ? nlohmann::ordered_json(u.softwareVersion) : nullptr}});
+        io.out << all.dump() << '\n';
+        return kOk;
+    }
+    io.out << "DEVICE  SERIAL  SOFTWARE  ACTIVE\n";
+    for (const auto& u : units) {
+        char line[64];
+        if (u.active)
+            std::snprintf(line, sizeof line, "%6u  %6u  %8u  yes\n", unsigned{u.device},
+                          unsigned{u.serial}, unsigned{u.softwareVersion});
+        else
+            std::snprintf(line, sizeof line, "%6u  %6s  %8s  no\n", unsigned{u.device}, "-", "-");
+        io.out << line;
+    }
+    return kOk;
+}
+
+int status(Session& session, const Options& o, Streams& io, bool watch, unsigned intervalMs,
+           unsigned count) {
+    const Unit unit = session.choose(o);
+    for (unsigned readings = 0;; ++readings) {
+        const device::UnitReading r = unit.read();
+        session.stillAnswering(unit);
+        if (o.json)
+            io.out << StatusJson(session.identity(), r).dump() << '\n';
+        else
+            io.out << StatusText(session.identity(), r) << (watch ? "\n" : "");
+        io.out.flush();
+        if (!watch || (count != 0 && readings + 1 >= count)) return kOk;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (stopRequested) return kOk;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(intervalMs, 50u)));
+        }
+    }
+}
+
+int set(Session& session, const Options& o, int head, const std::optional<std::string>& levelText,
+        const std::optional<std::string>& timeText) {
+    if (!levelText && !timeText) throw Failure{kUsage, "set: give --level, --time or both"};
+    const Unit unit = session.choose(o);
+    const device::UnitReading r = unit.read();
+    const int h = head - 1;
+    refuseWhileDoorLocked(r, "levels and times");
+    // Every value is checked before anything is written.
+    std::optional<panel::LevelChoice> level;
+    if (levelText) {
+        std::string text = *levelText;
+        const bool percent = !text.empty() && text.back() == '%';
+        const float v = panel::readLevel(text);
+        level = panel::ChooseLevel(r.headWords[h], v,
+                                   {r.minIntensity[h], r.maxIrradiance[h], r.maxPower[h]});
+        const auto mode = panel::intensityMode(r.headWords[h]);
+        if (percent && (r.headWords[h] & panel::kCalibratedBit))
+            throw Failure{kRefused, "head " + std::to_string(head) +
+                                        " is calibrated: give its level in " +
+                                        (mode == panel::IntensityMode::Power ? "W" : "W/cm2") +
+                                        ", without %"};
+        if (!level) {
+            char range[96];
+            if (mode == panel::IntensityMode::Irradiance)
+                std::snprintf(range, sizeof range, "%.3f to %.3f W/cm2",
+                              r.minIntensity[h] * double{r.maxIrradiance[h]} / 100,
+                              double{r.maxIrradiance[h]});
+            else if (mode == panel::IntensityMode::Power)
+                std::snprintf(range, sizeof range, "%.3f to %.3f W",
+                              r.minIntensity[h] * double{r.maxPower[h]} / 100,
+                              double{r.maxPower[h]});
+            else
+                std::snprintf(range, sizeof range, "%u%% to 100%%", unsigned{r.minIntensity[h]});
+            throw Failure{kRefused, "level \"" + *levelText + "\" is outside head " +
+                                        std::to_string(head) + "'s range, " + range};
+        }
+    }
+    std::optional<std::uint16_t> tenths;
+    if (timeText) {
+        tenths = panel::readTenthsFrom01To9999(*timeText);
+        if (!tenths)
+            throw Failure{kRefused, "time \"" + *timeText + "\" is outside 0.1 to 999.9 s"};
+        if (r.headWords[h] & device::kLedOn)
+            throw Failure{kRefused, "head " + std::to_string(head) +
+                                        " is on: its time cannot change while it runs"};
+    }
+    bool taken = true;
+    if (level) {
+        switch (level->mode) {
+            case panel::IntensityMode::Percent: {
+                auto levels = r.percentLevel;
+                levels[h] = static_cast<std::uint16_t>(level->value);
+                taken = unit.setPercentLevels(levels) && taken;
+                break;
+            }
+            case panel::IntensityMode::Irradiance: {
+                auto levels = r.irradiance;
+                levels[h] = level->value;
+                taken = unit.setIrradiance(levels) && taken;
+                break;
+            }
+            case panel::IntensityMode::Power: {
+                auto levels = r.power;
+                levels[h] = level->value;
+                taken = unit.setPower(levels) && taken;
+                break;
+            }
+        }
+    }
+    if (tenths) {
+        auto times = r.exposureTime;
+        times[h] = *tenths;
+        taken = unit.setExposureTimes(times) && taken;
+    }
+    session.stillAnswering(unit);
+    if (!taken) throw Failure{kFailed, session.unitName() + " did not take the setting"};
+    return kOk;
+}
+
+int onOff(Session& session, const Options& o, const std::vector<std::string>& words, bool on) {
+    const PerHead<std::uint8_t> heads = headsNamed(words);
+    const Unit unit = session.choose(o);
+    const device::UnitReading r = unit.read();
+    refuseWhileDoorLocked(r, "the heads");
+    PerHead<std::uint8_t> state{};
+    for (int h = 0; h < kHeads; ++h)
+        state[h] = heads[h] ? (on ? 1 : 0) : ((r.headWords[h] & device::kLedOn) ? 1 : 0);
+    const bool taken = unit.runExposure(state);
+    session.stillAnswering(unit);
+    if (!taken) throw Failure{kFailed, session.unitName() + " did not switch the heads"};
+    return kOk;
+}
+
+int calibration(Session& session, const Options& o, const std::vector<std::string>& words,
+                bool start) {
+    const PerHead<std::uint8_t> heads = headsNamed(words);
+    const Unit unit = session.choose(o);
+    const device::UnitReading r = unit.read();
+    if (start)
+        for (int h = 0; h < kHeads; ++h)
+            if (heads[h] && (r.headWords[h] & panel::kCalibratedBit))
+                throw Failure{kRefused, "head " + std::to_string(h + 1) +
+                                            " is calibrated: clear its calibration first"};
+    bool taken = true;
+    // One head per call, as the panel's boxes do.
+    for (int h = 0; h < kHeads; ++h) {
+        if (!heads[h]) continue;
+        PerHead<std::uint8_t> one{};
+        one[h] = 1;
+        taken = (start ? unit.performCalibration(one) : unit.clearCalibration(one)) && taken;
+    }
+    session.stillAnswering(unit);
+    if (!taken) throw Failure{kFailed, session.unitName() + " did not take the request"};
+    return kOk;
+}
+
+int simple(Session& session, const Options& o, bool (Unit::*call)() const, const char* what) {
+    const Unit unit = session.choose(o);
+    const bool taken = (unit.*call)();
+    session.stillAnswering(unit);
+    if (!taken) throw Failure{kFailed, session.unitName() + " did not " + what};
+    return kOk;
+}
+
+int countMode(Session& session, const Options& o, const std::string& mode) {
+    const Unit unit = session.choose(o);
+    const bool taken = unit.setCountMode(mode == "down" ? 1 : 0);
+    session.stillAnswering(unit);
+    if (!taken) throw Failure{kFailed, session.unitName() + " did not take the count mode"};
+    return kOk;
+}
+
+// One card file copied whole into `sink`; throws with what happened otherwise.
+void pullFile(Session& session, const Unit& unit, const std::string& name, const std::string& shown,
+              const std::function<bool(const std::string&)>& sink, Streams& io) {
+    const auto count = unit.openCardFile(name);
+    if (!count) {
+        session.stillAnswering(unit);
+        throw Failure{kNoCardFile, session.unitName() +
+                                       ": SD Card Not Inserted or File not Found! (" + name + ")"};
+    }
+    std::function<void(std::uint32_t)> progress;
+    if (io.errIsTerminal)
+        progress = [&io, &name, total = *count](std::uint32_t copied) {
+            if (copied % 64 == 0 || copied == total)
+                io.err << "\r" << name << ": " << copied << " of " << total << " lines"
+                       << std::flush;
+        };
+    const logs::LineCopy copy = logs::CopyLines(
+        [&unit](std::uint32_t index, bool& read) { return unit.cardLine(index, read); }, sink,
+        progress);
+    if (io.errIsTerminal) io.err << '\n';
+    const std::string notWritten = " " + shown + " was not written.";
+    if (copy.tooLong)
+        throw Failure{kFailed, name + " on " + session.unitName() + " has more than " +
+                                   std::to_string(logs::kMostLines) + " lines." + notWritten};
+    if (!copy.written) return;  // the caller tells the file's own error
+    if (copy.copied < *count) {
+        const std::string where =
+            " after line " + std::to_string(copy.copied) + " of " + std::to_string(*count) + ".";
+        if (!unit.active())
+            throw Failure{kStoppedAnswering,
+                          session.unitName() + " stopped answering" + where + notWritten};
+        throw Failure{kFailed, name + " on " + session.unitName() + " ended" + where +
+                                   " The card may have been taken out or changed: pull it again." +
+                                   notWritten};
+    }
+}
+
+int logsPull(Session& session, const Options& o, Streams& io, const std::string& kind,
+             const std::string& destination) {
+    std::vector<int> files;
+    for (int k = 0; k < logs::kCardFileCount; ++k)
+        if (kind == "all" || kind == logs::kCardFileKinds[k]) files.push_back(k);
+    if (destination == "-" && files.size() != 1)
+        throw Failure{kUsage,
+                      "logs pull: only one file goes to standard output: choose it with --file"};
+    const Unit unit = session.choose(o);
+    for (int k : files) {
+        const std::string name = logs::kCardFileNames[k];
+        if (destination == "-") {
+            std::string bytes;
+            pullFile(
+                session, unit, name, "standard output",
+                [&bytes](const std::string& line) {
+                    bytes += line;
+                    return true;
+                },
+                io);
+            io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            io.out.flush();
+            continue;
+        }
+        const std::string path = destination + "/" + name;
+        std::string reason;
+        std::unique_ptr<platform::OutputFile> file = platform::createReplacingFile(path, reason);
+        if (!file) throw Failure{kFailed, path + " could not be written: " + reason};
+        pullFile(
+            session, unit, name, path,
+            [&file](const std::string& line) { return file->write(line); }, io);
+        if (!file->commit())
+            throw Failure{kFailed, path + " could not be written: " + file->error()};
+    }
+    session.stillAnswering(unit);
+    return kOk;
+}
+
+// The values the panel's Save Settings writes, read as a panel that has just connected
+// holds them.
+settings::SettingsFileValues settingsValues(Session& session, const Unit& unit) {
+    settings::SettingsFileValues v;
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now)) v.at = *local;
+    const Unit::PlcSettings plc = unit.plcSettings();
+    v.plcLogic = plc.logic.value_or(0);
+    v.plcDelay = plc.delay;
+    v.headAssociation = plc.headAssociation;
+    v.language = plc.language;
+    const device::UnitReading r = unit.read();
+    v.serial = session.identity().serial;
+    for (int h = 0; h < kHeads; ++h)
+        v.heads[h] = {panel::intensityMode(r.headWords[h]), r.exposureTime[h], r.percentLevel[h],
+                      r.irradiance[h], r.power[h]};
+    v.countMode = r.countMode;
+    for (int i = 0; i < rampline::kRows; ++i) v.rows[i] = unit.ramplineRow(i + 1);
+    // Rows read from a unit that went away would be empty, and look like a program.
+    session.stillAnswering(unit);
+    return v;
+}
+
+int writeWhole(const std::string& path, const std::string& bytes) {
+    std::string reason;
+    std::unique_ptr<platform::OutputFile> file = platform::createReplacingFile(path, reason);
+    if (!file) throw Failure{kFailed, path + " could not be written: " + reason};
+    if (!file->write(bytes) || !file->commit())
+        throw Failure{kFailed, path + " could not be written: " + file->error()};
+    return kOk;
+}
+
+// Lone CRs as the settings file has them, shown as lines.
+std::string asLines(std::string bytes) {
+    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+    return bytes + "\n";
+}
+
+int settingsCommand(Session& session, const Options& o, Streams& io, const std::string& action,
+                    const std::string& path) {
+    const Unit unit = session.choose(o);
+    const std::string bytes = settings::SettingsFileBytes(settingsValues(session, unit));
+    if (action == "show") {
+        io.out << asLines(bytes);
+        return kOk;
+    }
+    return writeWhole(path, bytes);
+}
+
+int ramplineCommand(Session& session, const Options& o, Streams& io, const std::string& action,
+                    const std::string& path) {
+    const Unit unit = session.choose(o);
+    std::array<rampline::RamplineRow, rampline::kRows> rows{};
+    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
+    session.stillAnswering(unit);
+    if (action == "show") {
+        io.out << "ROW  HEAD  TIME   LEVEL   DWELL  SOURCE\n";
+        for (int i = 0; i < rampline::kRows; ++i) {
+            const rampline::RowTexts t = rampline::FormatRow(rows[i], i);
+            if (rows[i].head == 0) continue;
+            char line[160];
+            std::snprintf(line, sizeof line, "%3s  %4s  %5s  %6s  %6s  %s\n",
+                          t[rampline::kColumnRow].c_str(), t[rampline::kColumnHead].c_str(),
+                          t[rampline::kColumnTime].c_str(), t[rampline::kColumnLevel].c_str(),
+                          t[rampline::kColumnDwell].c_str(), t[rampline::kColumnSource].c_str());
+            io.out << line;
+        }
+        return kOk;
+    }
+    return writeWhole(path, settings::RamplineCsvBytes(rows));
+}
+
+int clockCommand(Session& session, const Options& o, Streams& io, bool sync) {
+    const Unit unit = session.choose(o);
+    if (sync) {
+        // As the Settings dialog's "Set to Current System Time": this computer's local time.
+        const std::time_t now = std::time(nullptr);
+        const std::tm* local = std::localtime(&now);
+        if (!local || !unit.setClock(settings::UnitClockText(*local)))
+            throw Failure{kFailed, session.unitName() + " did not take the time"};
+    }
+    const auto text = unit.clock();
+    session.stillAnswering(unit);
+    if (!text) throw Failure{kFailed, session.unitName() + " did not tell its clock"};
+    io.out << *text << '\n';
+    return kOk;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, Streams io) {
+    CLI::App app{"zqctl: the ZQ700 units from the command line", "zqctl"};
+    app.require_subcommand(1, 1);
+    app.fallthrough();
+    Options o;
+    app.add_option("--unit", o.serial, "the unit's serial number")->check(CLI::Range(1, 65535));
+    app.add_option("--device", o.deviceIndex, "the unit's device index")
+        ->check(CLI::Range(0, 65535));
+    app.add_flag("--json", o.json, "results as JSON");
+    app.set_version_flag("--version", std::string("zqctl 1.0.0"));
+
+    CLI::App* listCmd =
+        app.add_subcommand("list", "the device indices: serial, software version, active");
+
+    CLI::App* statusCmd = app.add_subcommand("status", "everything the panel shows of a unit");
+    bool watch = false;
+    unsigned interval = 1000, count = 0;
+    statusCmd->add_flag("--watch", watch, "a reading every interval, until interrupted");
+    statusCmd->add_option("--interval", interval, "milliseconds between readings (100 or more)")
+        ->check(CLI::Range(100u, 3600000u));
+    statusCmd->add_option("--count", count, "stop after so many readings");
+
+    CLI::App* setCmd = app.add_subcommand("set", "a head's level and exposure time");
+    int head = 0;
+    std::optional<std::string> levelText, timeText;
+    setCmd->add_option("--head", head, "1 to 4")->required()->check(CLI::Range(1, 4));
+    setCmd->add_option("--level", levelText, "55% in percent, or in the head's unit (W/cm2 or W)");
+    setCmd->add_option("--time", timeText, "the exposure time in seconds, 0.1 to 999.9");
+
+    CLI::App* countCmd = app.add_subcommand("count-mode", "count the exposure up or down");
+    std::string mode;
+    countCmd->add_option("mode", mode, "up or down")
+        ->required()
+        ->check(CLI::IsMember({"up", "down"}));
+
+    std::vector<std::string> heads;
+    CLI::App* onCmd = app.add_subcommand("on", "switch heads on");
+    onCmd->add_option("heads", heads, "1 to 4, or all")->required();
+    CLI::App* offCmd = app.add_subcommand("off", "switch heads off");
+    offCmd->add_option("heads", heads, "1 to 4, or all")->required();
+    CLI::App* calCmd = app.add_subcommand("calibrate", "calibrate heads");
+    calCmd->add_option("heads", heads, "1 to 4, or all")->required();
+    CLI::App* clearCalCmd = app.add_subcommand("clear-calibration", "clear heads' calibrations");
+    clearCalCmd->add_option("heads", heads, "1 to 4, or all")->required();
+    CLI::App* alarmsCmd = app.add_subcommand("clear-alarms", "clear the unit's alarms");
+    CLI::App* saveCmd = app.add_subcommand("save-in-unit", "the unit saves its settings itself");
+
+    CLI::App* logsCmd = app.add_subcommand("logs", "the SD card's files");
+    logsCmd->require_subcommand(1, 1);
+    CLI::App* pullCmd =
+        logsCmd->add_subcommand("pull", "copy files whole into a folder, or - for standard output");
+    std::string fileKind = "all", destination;
+    pullCmd->add_option("--file", fileKind, "system, calibration, settings or all")
+        ->check(CLI::IsMember({"system", "calibration", "settings", "all"}));
+    pullCmd->add_option("destination", destination, "a folder, or -")->required();
+
+    std::string path;
+    CLI::App* settingsCmd = app.add_subcommand(
+        "settings", "the unit's settings as the panel's Save Settings writes them");
+    settingsCmd->require_subcommand(1, 1);
+    settingsCmd->add_subcommand("show", "the settings file's lines");
+    settingsCmd->add_subcommand("save", "write the settings file")
+        ->add_option("file", path, "the file")
+        ->required();
+
+    CLI::App* ramplineCmd = app.add_subcommand("rampline", "the unit's Rampline program");
+    ramplineCmd->require_subcommand(1, 1);
+    ramplineCmd->add_subcommand("show", "the rows that hold a step");
+    ramplineCmd->add_subcommand("export", "the rows as CSV, the settings file's columns")
+        ->add_option("file", path, "the file")
+        ->required();
+
+    CLI::App* clockCmd = app.add_subcommand("clock", "the unit's clock");
+    bool sync = false;
+    clockCmd->add_flag("--sync", sync, "set it to this computer's time first");
+
+    app.footer(
+        "Exit status: 0 done, 1 a file not written or a call not taken, 2 bad arguments, 3 no "
+        "device library, 4 no such unit, 5 a value refused, 6 the unit stopped answering, 7 no "
+        "SD card or file. See zqctl(1).");
+
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {  // --help, --version
+            app.exit(e, io.out, io.err);
+            return kOk;
+        }
+        io.err << "zqctl: " << oneLine(e.what()) << " (zqctl --help)\n";
+        return kUsage;
+    }
+
+    stopRequested = false;
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    try {
+        Session session(loader, io.err);
+        if (listCmd->parsed()) return list(session, o, io);
+        if (statusCmd->parsed()) return status(session, o, io, watch, interval, count);
+        if (setCmd->parsed()) return set(session, o, head, levelText, timeText);
+        if (countCmd->parsed()) return countMode(session, o, mode);
+        if (onCmd->parsed() || offCmd->parsed()) return onOff(session, o, heads, onCmd->parsed());
+        if (calCmd->parsed() || clearCalCmd->parsed())
+            return calibration(session, o, heads, calCmd->parsed());
+        if (alarmsCmd->parsed()) return simple(session, o, &Unit::clearAlarm, "clear its alarms");
+        if (saveCmd->parsed())
+            return simple(session, o, &Unit::saveSettingsInUnit, "save its settings");
+        if (pullCmd->parsed()) return logsPull(session, o, io, fileKind, destination);
+        if (settingsCmd->parsed())
+            return settingsCommand(session, o, io,
+                                   settingsCmd->get_subcommands().front()->get_name(), path);
+        if (ramplineCmd->parsed())
+            return ramplineCommand(session, o, io,
+                                   ramplineCmd->get_subcommands().front()->get_name(), path);
+        if (clockCmd->parsed()) return clockCommand(session, o, io, sync);
+    } catch (const Failure& f) {
+        io.err << "zqctl: " << f.text << '\n';
+        return f.exit;
+    }
+    return kUsage;
+}
+
+}  // namespace zqctl

@@ -1,0 +1,35 @@
+#pragma once
+// zqctl: the units from the command line, on the panel's own system code and device
+// library. Results go to standard output, one-line messages to standard error.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/module_loader.h"
+
+namespace zqctl {
+
+// What the program's exit status says.
+enum Exit : int {
+    kOk = 0,
+    kFailed = 1,            // a file could not be written, or a unit refused a call
+    kUsage = 2,             // bad arguments
+    kLibrary = 3,           // the device library could not be loaded
+    kNoSuchUnit = 4,        // no unit by that serial or index, or none active
+    kRefused = 5,           // a value outside its range, or a change the unit's state forbids
+    kStoppedAnswering = 6,  // the unit went away during the command
+    kNoCardFile = 7,        // no SD card in the unit, or no such file on it
+};
+
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false;  // a progress bar is drawn only on a terminal
+};
+
+// Runs the command line `args` (without the program's name) with the library found by
+// `loader`; the exit status.
+int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, Streams io);
+
+}  // namespace zqctl

@@ -1,0 +1,260 @@
+// zqctl against the simulated units in-process: each command's output and exit status, what
+// it changes on the unit (seen by the next command, as on a real unit), and its refusals.
+
+#include "zqctl/zqctl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "unit/panel_fixture.h"
+#include "unit/recording_library.h"
+#include "unit/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+// Two active units and an inactive one; a line of 8-bit bytes in unit 7001's system log.
+constexpr const char* kUnits = R"(devices:
+  - serial: 7001
+    files:
+      ZQ7-LOG.CSV: ["Date,Time,Event", "2016-03-07,09:05,\xB5s \xE9t\xE9", "2016-03-07,09:06,end"]
+  - active: false
+  - {serial: 7002, software_version: 100}
+)";
+
+struct Result {
+    int exit;
+    std::string out, err;
+};
+
+class Zqctl : public ::testing::Test {
+  protected:
+    Result run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int exit = zqctl::Run(args, units.loader, {out, err, false});
+        return {exit, out.str(), err.str()};
+    }
+    json status(const std::string& serial = "7001") {
+        const Result r = run({"--unit", serial, "status", "--json"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        return json::parse(r.out);
+    }
+    static std::string fileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    testing_support::RecordingLibrary units{kUnits};
+    testing_support::TempFolder scratch{"zqctl-test"};
+};
+
+TEST_F(Zqctl, ListShowsEveryDeviceIndexWithItsSerial) {
+    const Result text = run({"list"});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_EQ(text.out,
+              "DEVICE  SERIAL  SOFTWARE  ACTIVE\n"
+              "     0    7001       101  yes\n"
+              "     1       -         -  no\n"
+              "     2    7002       100  yes\n");
+    const json listed = json::parse(run({"list", "--json"}).out);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2]["serial"], 7002);
+    EXPECT_EQ(listed[1]["active"], false);
+    EXPECT_TRUE(listed[1]["serial"].is_null());
+}
+
+TEST_F(Zqctl, AUnitIsChosenBySerialOrIndexAndNeverGuessed) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"status"}, zqctl::kUsage, "several units are active (7001 7002)"},
+             {{"--unit", "9", "status"}, zqctl::kNoSuchUnit, "no active unit has the serial 9"},
+             {{"--device", "1", "status"}, zqctl::kNoSuchUnit, "no active unit at device index 1"},
+             {{"--device", "2", "status"}, zqctl::kOk, ""},
+         }) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args.back() << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.said));
+        if (c.exit == 0) {
+            EXPECT_THAT(r.out, HasSubstr("unit 7002 (device 2)"));
+        }
+    }
+    units.event("unplug 2");
+    EXPECT_EQ(run({"status", "--json"}).exit, 0);  // the one active unit left
+}
+
+TEST_F(Zqctl, StatusDecodesWhatThePanelShows) {
+    units.event("head-error 0 2 16");  // short circuit on head 2
+    units.event("door-lock 0");
+    EXPECT_EQ(run({"--unit", "7001", "on", "1"}).exit, zqctl::kRefused);
+    units.event("door-unlock 0");
+    ASSERT_EQ(run({"--unit", "7001", "on", "1"}).exit, 0);
+    const json s = status();
+    EXPECT_EQ(s["schema"], 1);
+    EXPECT_EQ(s["serial"], 7001);
+    EXPECT_EQ(s["door_locked"], false);
+    EXPECT_EQ(s["count_mode"], "down");
+    const json& h1 = s["heads"][0];
+    EXPECT_EQ(h1["led_on"], true);
+    EXPECT_EQ(h1["intensity_mode"], "irradiance");
+    EXPECT_EQ(h1["level"], 1.25);
+    EXPECT_EQ(h1["level_unit"], "W/cm2");
+    EXPECT_EQ(h1["max_level"], 2.5);
+    EXPECT_EQ(h1["calibration"]["calibrated"], true);
+    EXPECT_EQ(h1["calibration"]["hours"], 412);
+    EXPECT_TRUE(h1["running_time_s"].is_number());
+    EXPECT_EQ(s["heads"][1]["errors"], json::array({"short_circuit"}));
+    EXPECT_EQ(s["heads"][1]["level"], 0.6);  // a float told to the thousandth
+    EXPECT_EQ(s["heads"][2]["intensity_mode"], "percent");
+    EXPECT_TRUE(s["heads"][2]["level"].is_null());
+    EXPECT_EQ(s["heads"][2]["led_on"], false);
+    ASSERT_EQ(run({"--unit", "7001", "off", "all"}).exit, 0);
+    EXPECT_EQ(status()["heads"][0]["led_on"], false);
+}
+
+TEST_F(Zqctl, ValuesAreReadByThePanelsRulesAndARefusedOneChangesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        int head;
+        const char* field;
+        json value;  // what the field holds afterwards
+    };
+    const json before = status();
+    for (const Case& c : std::vector<Case>{
+             {{"--head", "3", "--level", "55%"}, 0, 3, "level_percent", 55},
+             {{"--head", "3", "--level", "60.9"}, 0, 3, "level_percent", 60},
+             {{"--head", "1", "--level", "2 W/cm2"}, 0, 1, "level", 2.0},
+             {{"--head", "1", "--time", "12.5"}, 0, 1, "preset_time_s", 12.5},
+             {{"--head", "3", "--level", "55%", "--time", "1000"},
+              zqctl::kRefused,
+              3,
+              "preset_time_s",
+              before["heads"][2]["preset_time_s"]},
+             {{"--head", "1", "--level", "55%"},
+              zqctl::kRefused,
+              1,
+              "level_percent",
+              before["heads"][0]["level_percent"]},
+             {{"--head", "4", "--level", "5"},
+              zqctl::kRefused,
+              4,
+              "level_percent",
+              before["heads"][3]["level_percent"]},
+             {{"--head", "2", "--level", "9"}, zqctl::kRefused, 2, "level", 0.6},
+         }) {
+        std::vector<std::string> args{"--unit", "7001", "set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_EQ(status()["heads"][c.head - 1][c.field], c.value) << c.args[3];
+    }
+    EXPECT_EQ(run({"--unit", "7001", "set", "--head", "5", "--time", "1"}).exit, zqctl::kUsage);
+    EXPECT_EQ(run({"--unit", "7001", "count-mode", "up"}).exit, 0);
+    EXPECT_EQ(status()["count_mode"], "up");
+}
+
+TEST_F(Zqctl, LogsArePulledByteForByteAndNotAtAllWhenTheUnitGoesMidway) {
+    const std::string folder = scratch.path();
+    const Result pulled = run({"--unit", "7001", "logs", "pull", folder});
+    ASSERT_EQ(pulled.exit, 0) << pulled.err;
+    // The unit's lines as it gives them (bytes beyond ASCII included), each ended CR LF; the
+    // unit logs each connection after them.
+    const std::string log = fileBytes(folder + "/ZQ7-LOG.CSV");
+    EXPECT_EQ(log.rfind("Date,Time,Event\r\n2016-03-07,09:05,\u00B5s \u00E9t\u00E9\r\n"
+                        "2016-03-07,09:06,end\r\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_FALSE(fileBytes(folder + "/ZQ7CALLG.CSV").empty());
+    EXPECT_FALSE(fileBytes(folder + "/ZQ7SET.CSV").empty());
+    const Result out = run({"--unit", "7001", "logs", "pull", "--file", "calibration", "-"});
+    EXPECT_EQ(out.out, fileBytes(folder + "/ZQ7CALLG.CSV"));
+
+    // Unplugged as the second line is read: the earlier copy stays.
+    units.clear();
+    ASSERT_EQ(run({"--unit", "7001", "logs", "pull", "--file", "system", "-"}).exit, 0);
+    const auto firstRead = std::find(units.calls.begin(), units.calls.end(), "ReadFileLine");
+    ASSERT_NE(firstRead, units.calls.end());
+    units.clear();
+    units.vanishAtCall = static_cast<std::size_t>(firstRead - units.calls.begin()) + 1;
+    const Result cut = run({"--unit", "7001", "logs", "pull", "--file", "system", folder});
+    EXPECT_EQ(cut.exit, zqctl::kStoppedAnswering) << cut.err;
+    EXPECT_THAT(cut.err, HasSubstr("stopped answering after line 1 of"));
+    EXPECT_THAT(cut.err, HasSubstr(folder + "/ZQ7-LOG.CSV was not written"));
+    EXPECT_EQ(fileBytes(folder + "/ZQ7-LOG.CSV"), log);
+    EXPECT_EQ(run({"--unit", "7002", "logs", "pull", "-"}).exit, zqctl::kUsage);
+}
+
+TEST_F(Zqctl, AMissingCardIsTold) {
+    units.event("card-out 0");
+    const Result r = run({"--unit", "7001", "logs", "pull", "--file", "system", scratch.path()});
+    EXPECT_EQ(r.exit, zqctl::kNoCardFile);
+    EXPECT_THAT(r.err, HasSubstr("SD Card Not Inserted or File not Found!"));
+}
+
+TEST_F(Zqctl, TheLibraryIsLoadedAsThePanelLoadsIt) {
+    units.loader.present = false;
+    const Result r = run({"list"});
+    EXPECT_EQ(r.exit, zqctl::kLibrary);
+    EXPECT_THAT(r.err, HasSubstr("zqctl: "));
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);  // one line
+}
+
+TEST_F(Zqctl, BadArgumentsAreOneLineAndExitTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate"}, {"on"}, {"count-mode", "sideways"}, {"on", "7"}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.exit, zqctl::kUsage) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.err.rfind("zqctl: ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(run({"--help"}).exit, 0);
+}
+
+// The settings file of zqctl and of the panel's Save Settings, for the same unit state: the
+// same bytes but for the moment of the save.
+class ZqctlAndPanel : public testing_support::PanelTest {
+  protected:
+    ZqctlAndPanel() : PanelTest(kUnits) {}
+    testing_support::TempFolder scratch{"zqctl-panel"};
+};
+
+std::string withoutTheMoment(std::string file) {
+    const std::size_t values = file.find('\r') + 1;
+    const std::size_t serial = file.find(',', file.find(',', values) + 1);
+    return file.erase(values, serial - values);
+}
+
+TEST_F(ZqctlAndPanel, SettingsSaveWritesThePanelsBytes) {
+    connect();
+    tick();
+    platform.answerNextSaveFile(scratch.path() + "/panel");
+    platform.answerNextBox(platform::IDNO);
+    platform.answerNextBox(platform::IDYES);
+    w->click(res::IDC_SAVE_SETTINGS);
+    w->click(res::IDC_CONNECT);  // the panel lets the unit go
+
+    std::ostringstream out, err;
+    const std::string mine = scratch.path() + "/zqctl.csv";
+    ASSERT_EQ(zqctl::Run({"--unit", "7001", "settings", "save", mine}, units.loader, {out, err}), 0)
+        << err.str();
+    std::ifstream a(scratch.path() + "/panel.csv", std::ios::binary), b(mine, std::ios::binary);
+    std::stringstream panelFile, zqctlFile;
+    panelFile << a.rdbuf();
+    zqctlFile << b.rdbuf();
+    ASSERT_FALSE(panelFile.str().empty());
+    EXPECT_EQ(withoutTheMoment(zqctlFile.str()), withoutTheMoment(panelFile.str()));
+}
+
+}  // namespace
