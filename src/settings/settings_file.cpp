@@ -10,12 +10,6 @@ namespace settings {
 
 namespace {
 
-constexpr const char* kHeader =
-    "Date,Time,ZQ700 SN,Version,Hd 1 Exp,Hd 1 Rel,Hd 1 P/I,Hd 1 Cnt,Hd 2 Exp,Hd 2 Rel,Hd 2 P/I,"
-    "Hd 2 Cnt,Hd 3 Exp,Hd 3 Rel,Hd 3 P/I,Hd 3 Cnt,Hd 4 Exp,Hd 4 Rel,Hd 4 P/I,Hd 4 Cnt,"
-    "PLC Inverted,Aux Delay,Aux Channel,Language";
-constexpr const char* kRamplineHeader =
-    "Row #,Hd #,Exp Time,Intensity,Dwell,Source,Repeat,Calibration";
 constexpr char kLineEnd = '\r';
 
 // printf into a string of whatever length the values need ("%f" of a huge float is long).
@@ -77,7 +71,7 @@ std::string lowered(std::string text) {
 }  // namespace
 
 std::string SettingsFileBytes(const SettingsFileValues& v) {
-    std::string file = kHeader;
+    std::string file = kSettingsFileHeader;
     file += kLineEnd;
     file += format("%s,%s,%d,0,", DateText(v.at).c_str(), TimeText(v.at).c_str(), v.serial);
     for (const HeadSettings& h : v.heads) file += headPiece(h, v.countMode);

@@ -15,6 +15,13 @@
 
 namespace settings {
 
+inline constexpr const char* kSettingsFileHeader =
+    "Date,Time,ZQ700 SN,Version,Hd 1 Exp,Hd 1 Rel,Hd 1 P/I,Hd 1 Cnt,Hd 2 Exp,Hd 2 Rel,Hd 2 P/I,"
+    "Hd 2 Cnt,Hd 3 Exp,Hd 3 Rel,Hd 3 P/I,Hd 3 Cnt,Hd 4 Exp,Hd 4 Rel,Hd 4 P/I,Hd 4 Cnt,"
+    "PLC Inverted,Aux Delay,Aux Channel,Language";
+inline constexpr const char* kRamplineHeader =
+    "Row #,Hd #,Exp Time,Intensity,Dwell,Source,Repeat,Calibration";
+
 struct HeadSettings {
     panel::IntensityMode mode = panel::IntensityMode::Percent;
     std::uint16_t exposureTime = 0;  // tenths of a second

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -19,9 +20,11 @@
 #include "logs/line_copy.h"
 #include "panel/level_choice.h"
 #include "panel/number_reading.h"
+#include "panel/tenths_text.h"
 #include "platform/files.h"
 #include "settings/clock_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_file_reader.h"
 #include "zqctl/status_report.h"
 
 namespace zqctl {
@@ -497,6 +500,291 @@ int ramplineCommand(Session& session, const Options& o, Streams& io, const std::
     return writeWhole(path, settings::RamplineCsvBytes(rows));
 }
 
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure{kFailed, path + " cannot be read"};
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > (1u << 20)) throw Failure{kRefused, path + " is larger than 1 MiB"};
+    }
+    return bytes;
+}
+
+rampline::HeadLimits limitsOf(const device::UnitReading& r) {
+    rampline::HeadLimits limits;
+    for (int h = 0; h < kHeads; ++h) {
+        limits.minPercent[h] = r.minIntensity[h];
+        limits.maxIrradiance[h] = r.maxIrradiance[h];
+        limits.maxPower[h] = r.maxPower[h];
+    }
+    return limits;
+}
+
+// The first cell of `row` that the Rampline editor would not take on this unit; empty when
+// it takes them all.
+std::string refusedCell(const rampline::RamplineRow& row, int slot,
+                        const rampline::HeadLimits& limits) {
+    static const char* const names[] = {"", "", "Head #", "Time", "Level", "Dwell", "Source"};
+    rampline::RamplineProgram program;
+    program.slots[slot].row = row;
+    rampline::RowTexts cells = rampline::FormatRow(row, slot);
+    const rampline::RowTexts shown = cells;
+    rampline::ReadBackRow(program, slot, cells, limits);
+    for (int c = rampline::kColumnHead; c <= rampline::kColumnSource; ++c)
+        if (!shown[c].empty() && cells[c].empty()) return names[c];
+    return {};
+}
+
+std::string rowText(const rampline::RamplineRow& row, int slot) {
+    if (row.head == 0) return "(empty)";
+    const rampline::RowTexts t = rampline::FormatRow(row, slot);
+    std::string text;
+    for (int c = rampline::kColumnHead; c <= rampline::kColumnSource; ++c)
+        text += (c == rampline::kColumnHead ? "" : " ") + t[c];
+    return text;
+}
+
+// A change to make: what it is, what the unit has, what it gets.
+struct Change {
+    std::string field, now, then;
+};
+
+// The rows to write: the file's, and the unit's steps the file does not have, erased.
+rampline::RamplineProgram programFrom(const settings::Rows& file, const settings::Rows& unit) {
+    rampline::RamplineProgram program;
+    for (int i = 0; i < rampline::kRows; ++i) {
+        program.slots[i].row = file[i];
+        program.slots[i].erased = file[i].head == 0 && unit[i].head != 0;
+    }
+    return program;
+}
+
+void checkRows(const settings::Rows& rows, const rampline::HeadLimits& limits) {
+    for (int i = 0; i < rampline::kRows; ++i) {
+        if (rows[i].head == 0) continue;
+        const std::string cell = refusedCell(rows[i], i, limits);
+        if (!cell.empty())
+            throw Failure{kRefused, "Rampline row " + std::to_string(i + 1) + ": its " + cell +
+                                        " is one the Rampline editor refuses on this unit"};
+    }
+}
+
+// Writes the rows by the editor's rule and tells the rows that did not take.
+std::vector<Change> writeRows(const Unit& unit, const rampline::RamplineProgram& program) {
+    std::vector<Change> missed;
+    for (int slot : rampline::SlotsToWrite(program))
+        unit.setRamplineRow(slot + 1, program.slots[slot].row);
+    for (int slot : rampline::SlotsToWrite(program)) {
+        const rampline::RamplineRow now = unit.ramplineRow(slot + 1);
+        if (!(now == program.slots[slot].row))
+            missed.push_back({"Rampline row " + std::to_string(slot + 1), rowText(now, slot),
+                              rowText(program.slots[slot].row, slot)});
+    }
+    return missed;
+}
+
+void rowChanges(const settings::Rows& unitRows, const rampline::RamplineProgram& program,
+                std::vector<Change>& changes) {
+    for (int slot : rampline::SlotsToWrite(program))
+        if (!(unitRows[slot] == program.slots[slot].row))
+            changes.push_back({"Rampline row " + std::to_string(slot + 1),
+                               rowText(unitRows[slot], slot),
+                               rowText(program.slots[slot].row, slot)});
+}
+
+settings::Rows unitRows(const Unit& unit) {
+    settings::Rows rows{};
+    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
+    return rows;
+}
+
+void tell(Streams& io, const std::vector<Change>& changes, bool dryRun) {
+    if (changes.empty()) {
+        io.out << "nothing to change\n";
+        return;
+    }
+    for (const Change& c : changes)
+        io.out << c.field << ": " << c.now << " -> " << c.then << (dryRun ? " (not written)" : "")
+               << '\n';
+}
+
+std::string levelText(panel::IntensityMode mode, std::uint16_t percent, float irradiance,
+                      float power) {
+    char text[48];
+    if (mode == panel::IntensityMode::Irradiance)
+        std::snprintf(text, sizeof text, "%.3f W/cm2", double{irradiance});
+    else if (mode == panel::IntensityMode::Power)
+        std::snprintf(text, sizeof text, "%.3f W", double{power});
+    else
+        std::snprintf(text, sizeof text, "%u%%", unsigned{percent});
+    return text;
+}
+
+int settingsRestore(Session& session, const Options& o, Streams& io, const std::string& path,
+                    bool dryRun, bool toOtherUnit) {
+    const auto read = settings::ReadSettingsFile(readWhole(path));
+    if (const auto* problem = std::get_if<settings::FileProblem>(&read))
+        throw Failure{kRefused, path + ": " + problem->message() + "; nothing was written"};
+    const settings::SettingsFileValues& file = std::get<settings::ReadSettings>(read).values;
+    const Unit unit = session.choose(o);
+    if (file.serial != session.identity().serial && !toOtherUnit)
+        throw Failure{kRefused, path + " holds unit " + std::to_string(file.serial) +
+                                    "'s settings, not " + session.unitName() +
+                                    "'s: give --to-other-unit to restore them onto it"};
+    const device::UnitReading r = unit.read();
+    const Unit::PlcSettings plc = unit.plcSettings();
+    const settings::Rows rows = unitRows(unit);
+    const rampline::HeadLimits limits = limitsOf(r);
+    checkRows(file.rows, limits);
+    session.stillAnswering(unit);
+
+    std::vector<Change> changes;
+    std::vector<std::string> refusals;
+    const bool association = session.identity().softwareVersion > 100;
+    if (plc.logic && *plc.logic != file.plcLogic)
+        changes.push_back({"PLC logic", std::to_string(*plc.logic), std::to_string(file.plcLogic)});
+    if (plc.delay != file.plcDelay)
+        changes.push_back({"PLC delay", std::to_string(plc.delay), std::to_string(file.plcDelay)});
+    if (association && plc.headAssociation != file.headAssociation)
+        changes.push_back({"PLC head association", std::to_string(plc.headAssociation),
+                           std::to_string(file.headAssociation)});
+    auto times = r.exposureTime;
+    auto percent = r.percentLevel;
+    auto irradiance = r.irradiance;
+    auto power = r.power;
+    bool percentChanged = false, irradianceChanged = false, powerChanged = false;
+    for (int h = 0; h < kHeads; ++h) {
+        const settings::HeadSettings& f = file.heads[h];
+        const std::string head = "head " + std::to_string(h + 1);
+        if (times[h] != f.exposureTime) {
+            if (f.exposureTime < 1 || f.exposureTime > 9999)
+                throw Failure{kRefused, path + ": " + head + "'s time is outside 0.1 to 999.9 s"};
+            changes.push_back({head + " time", panel::TenthsText(times[h]) + " s",
+                               panel::TenthsText(f.exposureTime) + " s"});
+            times[h] = f.exposureTime;
+        }
+        const panel::IntensityMode mode = panel::intensityMode(r.headWords[h]);
+        if (mode != f.mode) {
+            refusals.push_back(head + "'s level was not restored: the file has it in " +
+                               levelText(f.mode, f.percentLevel, f.irradiance, f.power) +
+                               ", the head is in " +
+                               levelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]));
+            continue;
+        }
+        const float wanted = mode == panel::IntensityMode::Irradiance ? f.irradiance
+                             : mode == panel::IntensityMode::Power    ? f.power
+                                                                      : float(f.percentLevel);
+        const auto choice = panel::ChooseLevel(
+            r.headWords[h], wanted, {r.minIntensity[h], r.maxIrradiance[h], r.maxPower[h]});
+        if (!choice) {
+            refusals.push_back(head + "'s level " +
+                               levelText(f.mode, f.percentLevel, f.irradiance, f.power) +
+                               " is outside its range on " + session.unitName());
+            continue;
+        }
+        const std::string before = levelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]);
+        if (mode == panel::IntensityMode::Percent && percent[h] != f.percentLevel) {
+            percent[h] = f.percentLevel;
+            percentChanged = true;
+        } else if (mode == panel::IntensityMode::Irradiance && irradiance[h] != f.irradiance) {
+            irradiance[h] = f.irradiance;
+            irradianceChanged = true;
+        } else if (mode == panel::IntensityMode::Power && power[h] != f.power) {
+            power[h] = f.power;
+            powerChanged = true;
+        } else {
+            continue;
+        }
+        changes.push_back(
+            {head + " level", before, levelText(mode, percent[h], irradiance[h], power[h])});
+    }
+    if (r.countMode != file.countMode)
+        changes.push_back(
+            {"count mode", r.countMode == 1 ? "down" : "up", file.countMode == 1 ? "down" : "up"});
+    const rampline::RamplineProgram program = programFrom(file.rows, rows);
+    rowChanges(rows, program, changes);
+    if (plc.language != file.language)
+        io.out << "language: " << unsigned{plc.language} << " -> " << unsigned{file.language}
+               << " (shown only: the language is not written)\n";
+    tell(io, changes, dryRun);
+    for (const std::string& refusal : refusals) io.err << "zqctl: " << refusal << '\n';
+    if (dryRun) return refusals.empty() ? kOk : kRefused;
+
+    if (plc.logic && *plc.logic != file.plcLogic) unit.setPlcLogic(file.plcLogic);
+    if (plc.delay != file.plcDelay) unit.setPlcDelay(file.plcDelay);
+    if (association && plc.headAssociation != file.headAssociation)
+        unit.setHeadAssociation(file.headAssociation);
+    if (times != r.exposureTime) unit.setExposureTimes(times);
+    if (percentChanged) unit.setPercentLevels(percent);
+    if (irradianceChanged) unit.setIrradiance(irradiance);
+    if (powerChanged) unit.setPower(power);
+    if (r.countMode != file.countMode) unit.setCountMode(file.countMode);
+    std::vector<Change> missed = writeRows(unit, program);
+    session.stillAnswering(unit);
+
+    // Read back: what did not take is told.
+    const device::UnitReading after = unit.read();
+    const Unit::PlcSettings plcAfter = unit.plcSettings();
+    if (plc.logic && plcAfter.logic != file.plcLogic)
+        missed.push_back({"PLC logic", std::to_string(plcAfter.logic.value_or(0)),
+                          std::to_string(file.plcLogic)});
+    if (plcAfter.delay != file.plcDelay)
+        missed.push_back(
+            {"PLC delay", std::to_string(plcAfter.delay), std::to_string(file.plcDelay)});
+    if (association && plcAfter.headAssociation != file.headAssociation)
+        missed.push_back({"PLC head association", std::to_string(plcAfter.headAssociation),
+                          std::to_string(file.headAssociation)});
+    for (int h = 0; h < kHeads; ++h) {
+        if (after.exposureTime[h] != times[h])
+            missed.push_back({"head " + std::to_string(h + 1) + " time",
+                              panel::TenthsText(after.exposureTime[h]) + " s",
+                              panel::TenthsText(times[h]) + " s"});
+        if (after.percentLevel[h] != percent[h] || after.irradiance[h] != irradiance[h] ||
+            after.power[h] != power[h]) {
+            const auto mode = panel::intensityMode(after.headWords[h]);
+            missed.push_back(
+                {"head " + std::to_string(h + 1) + " level",
+                 levelText(mode, after.percentLevel[h], after.irradiance[h], after.power[h]),
+                 levelText(mode, percent[h], irradiance[h], power[h])});
+        }
+    }
+    if (after.countMode != file.countMode)
+        missed.push_back(
+            {"count mode", std::to_string(after.countMode), std::to_string(file.countMode)});
+    session.stillAnswering(unit);
+    for (const Change& m : missed)
+        io.err << "zqctl: did not take: " << m.field << " is " << m.now << ", not " << m.then
+               << '\n';
+    if (!missed.empty()) return kFailed;
+    return refusals.empty() ? kOk : kRefused;
+}
+
+int ramplineImport(Session& session, const Options& o, Streams& io, const std::string& path,
+                   bool dryRun) {
+    const auto read = settings::ReadRamplineCsv(readWhole(path));
+    if (const auto* problem = std::get_if<settings::FileProblem>(&read))
+        throw Failure{kRefused, path + ": " + problem->message() + "; nothing was written"};
+    const settings::Rows& file = std::get<settings::Rows>(read);
+    const Unit unit = session.choose(o);
+    const device::UnitReading r = unit.read();
+    const settings::Rows rows = unitRows(unit);
+    checkRows(file, limitsOf(r));
+    session.stillAnswering(unit);
+    const rampline::RamplineProgram program = programFrom(file, rows);
+    std::vector<Change> changes;
+    rowChanges(rows, program, changes);
+    tell(io, changes, dryRun);
+    if (dryRun) return kOk;
+    const std::vector<Change> missed = writeRows(unit, program);
+    session.stillAnswering(unit);
+    for (const Change& m : missed)
+        io.err << "zqctl: did not take: " << m.field << " is " << m.now << ", not " << m.then
+               << '\n';
+    return missed.empty() ? kOk : kFailed;
+}
+
 int clockCommand(Session& session, const Options& o, Streams& io, bool sync) {
     const Unit unit = session.choose(o);
     if (sync) {
@@ -579,6 +867,13 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     settingsCmd->add_subcommand("save", "write the settings file")
         ->add_option("file", path, "the file")
         ->required();
+    bool dryRun = false, toOtherUnit = false;
+    CLI::App* restoreCmd =
+        settingsCmd->add_subcommand("restore", "write a settings file's values into the unit");
+    restoreCmd->add_option("file", path, "the file")->required();
+    restoreCmd->add_flag("--dry-run", dryRun, "only show what would change");
+    restoreCmd->add_flag("--to-other-unit", toOtherUnit,
+                         "restore a file of another serial (a clone)");
 
     CLI::App* ramplineCmd = app.add_subcommand("rampline", "the unit's Rampline program");
     ramplineCmd->require_subcommand(1, 1);
@@ -586,6 +881,10 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     ramplineCmd->add_subcommand("export", "the rows as CSV, the settings file's columns")
         ->add_option("file", path, "the file")
         ->required();
+    CLI::App* importCmd =
+        ramplineCmd->add_subcommand("import", "write an exported program into the unit");
+    importCmd->add_option("file", path, "the file")->required();
+    importCmd->add_flag("--dry-run", dryRun, "only show what would change");
 
     CLI::App* clockCmd = app.add_subcommand("clock", "the unit's clock");
     bool sync = false;
@@ -624,6 +923,8 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
         if (saveCmd->parsed())
             return simple(session, o, &Unit::saveSettingsInUnit, "save its settings");
         if (pullCmd->parsed()) return logsPull(session, o, io, fileKind, destination);
+        if (restoreCmd->parsed()) return settingsRestore(session, o, io, path, dryRun, toOtherUnit);
+        if (importCmd->parsed()) return ramplineImport(session, o, io, path, dryRun);
         if (settingsCmd->parsed())
             return settingsCommand(session, o, io,
                                    settingsCmd->get_subcommands().front()->get_name(), path);

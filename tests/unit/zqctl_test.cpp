@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "settings/settings_file.h"
 #include "unit/panel_fixture.h"
 #include "unit/recording_library.h"
 #include "unit/temp_folder.h"
@@ -20,13 +21,14 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-// Two active units and an inactive one; a line of 8-bit bytes in unit 7001's system log.
+// Two active units and an inactive one, head 1 calibrated on the first only; bytes beyond
+// ASCII in unit 7001's system log.
 constexpr const char* kUnits = R"(devices:
   - serial: 7001
     files:
       ZQ7-LOG.CSV: ["Date,Time,Event", "2016-03-07,09:05,\xB5s \xE9t\xE9", "2016-03-07,09:06,end"]
   - active: false
-  - {serial: 7002, software_version: 100}
+  - {serial: 7002, software_version: 100, heads: [{calibrated: none}]}
 )";
 
 struct Result {
@@ -220,6 +222,95 @@ TEST_F(Zqctl, BadArgumentsAreOneLineAndExitTwo) {
         EXPECT_EQ(r.err.rfind("zqctl: ", 0), 0u) << r.err;
     }
     EXPECT_EQ(run({"--help"}).exit, 0);
+}
+
+TEST_F(Zqctl, ARestoreBringsEverythingBackAndTellsWhatItChanges) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    ASSERT_EQ(run({"--unit", "7001", "settings", "save", recipe}).exit, 0);
+    const json before = status();
+    const std::string rowsBefore = run({"--unit", "7001", "rampline", "show"}).out;
+    ASSERT_EQ(run({"--unit", "7001", "set", "--head", "3", "--level", "90%", "--time", "7"}).exit,
+              0);
+    ASSERT_EQ(run({"--unit", "7001", "count-mode", "up"}).exit, 0);
+    std::array<rampline::RamplineRow, rampline::kRows> rows{};
+    rows[9] = {4, 15, 50.0f, 0, 9, 0, 0};
+    const std::string program = scratch.path() + "/program.csv";
+    std::ofstream(program, std::ios::binary) << settings::RamplineCsvBytes(rows);
+    ASSERT_EQ(run({"--unit", "7001", "rampline", "import", program}).exit, 0);
+    EXPECT_NE(run({"--unit", "7001", "rampline", "show"}).out, rowsBefore);
+
+    const Result dry = run({"--unit", "7001", "settings", "restore", "--dry-run", recipe});
+    EXPECT_EQ(dry.exit, 0) << dry.err;
+    EXPECT_THAT(dry.out, HasSubstr("head 3 time: 7.0 s -> 2.5 s (not written)"));
+    EXPECT_THAT(dry.out, HasSubstr("count mode: up -> down"));
+    EXPECT_THAT(dry.out, HasSubstr("Rampline row 10: 4 1.5 50 P PC -> (empty)"));
+    EXPECT_EQ(status()["count_mode"], "up");
+
+    const Result restored = run({"--unit", "7001", "settings", "restore", recipe});
+    EXPECT_EQ(restored.exit, 0) << restored.err;
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(run({"--unit", "7001", "rampline", "show"}).out, rowsBefore);
+    EXPECT_EQ(run({"--unit", "7001", "settings", "restore", recipe}).out, "nothing to change\n");
+}
+
+TEST_F(Zqctl, ARecipeGoesToAnotherUnitOnlyWhenAskedAndHeadsOfAnotherModeKeepTheirLevel) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    ASSERT_EQ(run({"--unit", "7001", "settings", "save", recipe}).exit, 0);
+    const json other = status("7002");
+    const Result refused = run({"--unit", "7002", "settings", "restore", recipe});
+    EXPECT_EQ(refused.exit, zqctl::kRefused);
+    EXPECT_THAT(refused.err, HasSubstr("give --to-other-unit"));
+    EXPECT_EQ(status("7002"), other);
+
+    const Result cloned = run({"--unit", "7002", "settings", "restore", "--to-other-unit", recipe});
+    const json mine = status(), theirs = status("7002");
+    bool someModeDiffers = false;
+    for (int h = 0; h < 4; ++h) {
+        EXPECT_EQ(theirs["heads"][h]["preset_time_s"], mine["heads"][h]["preset_time_s"]);
+        if (theirs["heads"][h]["intensity_mode"] != mine["heads"][h]["intensity_mode"]) {
+            someModeDiffers = true;
+            EXPECT_THAT(cloned.err,
+                        HasSubstr("head " + std::to_string(h + 1) + "'s level was not restored"));
+            EXPECT_EQ(theirs["heads"][h]["level_percent"], other["heads"][h]["level_percent"]);
+        } else {
+            EXPECT_EQ(theirs["heads"][h]["level_percent"], mine["heads"][h]["level_percent"]);
+            EXPECT_EQ(theirs["heads"][h]["level"], mine["heads"][h]["level"]);
+        }
+    }
+    EXPECT_TRUE(someModeDiffers);  // head 1: irradiance here, percent there
+    EXPECT_EQ(cloned.exit, zqctl::kRefused) << cloned.err;
+    EXPECT_EQ(run({"--unit", "7002", "rampline", "show"}).out,
+              run({"--unit", "7001", "rampline", "show"}).out);
+}
+
+TEST_F(Zqctl, AMalformedOrUnfittingFileIsRefusedWithItsLineAndNothingIsWritten) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    ASSERT_EQ(run({"--unit", "7001", "settings", "save", recipe}).exit, 0);
+    const std::string good = fileBytes(recipe);
+    const json before = status();
+    struct Case {
+        std::string from, to;  // the first `from` in the file becomes `to`
+        const char* said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Date,Time", "Datum,Zeit", "line 1: not the settings file's header"},
+             {",7001,", ",7x01,", "line 2: ZQ700 SN: \"7x01\" is not a whole number"},
+             {"\r1,1,", "\r1,7,", "line 4: Hd #: 7 is outside 1 to 5"},
+             {"\r2,2,2.5,", "\r2,2,2.5x,", "line 5: Exp Time"},
+             {"\r1,1,5.0,80,", "\r1,1,5.0,120,", "Rampline row 1: its Level"},
+             {"\r2,2,", "\n2,2,", "lone CR"},
+         }) {
+        std::string bad = good;
+        const std::size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        bad.replace(at, c.from.size(), c.to);
+        std::ofstream(recipe, std::ios::binary | std::ios::trunc) << bad;
+        ASSERT_EQ(run({"--unit", "7001", "set", "--head", "4", "--level", "60%"}).exit, 0);
+        const Result r = run({"--unit", "7001", "settings", "restore", recipe});
+        EXPECT_EQ(r.exit, zqctl::kRefused) << c.to;
+        EXPECT_THAT(r.err, HasSubstr(c.said));
+        EXPECT_EQ(status()["heads"][3]["level_percent"], 60) << c.to;
+    }
 }
 
 // The settings file of zqctl and of the panel's Save Settings, for the same unit state: the

@@ -1,0 +1,32 @@
+#pragma once
+// Reading back what the settings file writer wrote: the local settings file (lone CR line
+// ends, its header checked exactly) and the Rampline CSV (the settings file's Rampline
+// columns, CR LF line ends). A malformed line is refused with its line number; nothing is
+// taken from a file that has one.
+
+#include <array>
+#include <string>
+#include <variant>
+
+#include "rampline/rampline_row.h"
+#include "settings/settings_file.h"
+
+namespace settings {
+
+struct FileProblem {
+    int line;  // 1 for the first line
+    std::string text;
+    std::string message() const { return "line " + std::to_string(line) + ": " + text; }
+};
+
+using Rows = std::array<rampline::RamplineRow, rampline::kRows>;
+
+struct ReadSettings {
+    SettingsFileValues values;  // `at` stays empty: the file's moment is not read back
+    std::string date, time;     // as written
+};
+
+std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& bytes);
+std::variant<Rows, FileProblem> ReadRamplineCsv(const std::string& bytes);
+
+}  // namespace settings
