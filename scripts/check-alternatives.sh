@@ -59,6 +59,18 @@ library_line() {
     ' sh "$root" "${bound[@]}" 2>&1 | sed -n 's/^zq-control-panel: //p'
 }
 
+# The installed zqctl, through the link on the PATH: it loads the library the program loads.
+zqctl_in_root() {
+    unshare -m -- sh -ec '
+        root=$1
+        shift
+        while [ "$1" != -- ]; do [ -e "/$1" ] && mount --rbind "/$1" "$root/$1"; shift; done
+        shift
+        exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ZQ700_SIM_SOCKET=off \
+            timeout 60 chroot "$root" /usr/bin/zqctl "$@"
+    ' sh "$root" "${bound[@]}" -- "$@" 2>&1
+}
+
 dpkg_in_root -i "$panel" "$sim"
 sim_lib=/usr/lib/zq-control-panel/sim/libZQ700Comm.so
 [ "$(active)" = "$sim_lib" ] || fail "after installing, the active library is '$(active)'"
@@ -73,6 +85,11 @@ if $can_run; then
     [ "$seen" = "device library $sim_lib, version 1.0.0.0" ] ||
         fail "the installed program says '$seen'"
     echo "installed program: $seen"
+    listed=$(zqctl_in_root --json list)
+    case $listed in
+        *'"serial":7001'*) echo "installed zqctl: lists the simulated units" ;;
+        *) fail "the installed zqctl lists '$listed'" ;;
+    esac
 else
     echo "installed program not started: the chroot needs root and unshare"
 fi

@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+# The simulated units keep their state between programs in a file of the user's; the tests
+# start them fresh, and those that test the keeping name files of their own.
+export ZQ700_SIM_STATE=off
 scripts/install-deps.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j2

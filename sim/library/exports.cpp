@@ -18,6 +18,7 @@
 #include "device/ZQ700Comm.h"
 #include "sim/library/event_server.h"
 #include "sim/library/sim_control.h"
+#include "sim/library/state_file.h"
 #include "sim/model/simulation.h"
 #include "sim/scenario/scenario.h"
 
@@ -75,7 +76,22 @@ class Library {
         }
         clock_ = std::make_unique<SteadyClock>();
         simulation_ = std::make_unique<Simulation>(config, *clock_, unitClockStart());
+        openState();
         startEventServer();
+    }
+    ~Library() {
+        std::lock_guard lock(mutex);
+        keepState(*simulation_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // What the units are now, into the state file (when this program holds it).
+    void keepState(Simulation& sim) {
+        if (!state_ || !state_->held()) return;
+        for (std::uint16_t d = 0; d < sim.deviceCount(); ++d)
+            if (const Unit* u = sim.unit(d)) kept_[u->serial()] = keptStateOf(*u);
+        state_->save(kept_);
     }
 
     std::mutex mutex;
@@ -95,6 +111,7 @@ class Library {
             }
             config = std::get<SimulationConfig>(std::move(r));
         }
+        state_.reset();  // the test's units: nothing is kept, nothing taken
         manual_ = manual ? new ManualClock : nullptr;
         std::unique_ptr<Clock> clock =
             manual ? std::unique_ptr<Clock>(manual_) : std::make_unique<SteadyClock>();
@@ -133,6 +150,23 @@ class Library {
     std::string lastError;
 
   private:
+    // The units take what they kept when a program last held them.
+    void openState() {
+        const auto path = StateFile::chosenPath();
+        if (!path) return;
+        state_ = std::make_unique<StateFile>(*path);
+        if (!state_->held())
+            std::fprintf(stderr,
+                         "ZQ700 simulator: another program holds the units' state (%s): these "
+                         "units start from it and keep nothing\n",
+                         path->c_str());
+        kept_ = state_->load();
+        for (std::uint16_t d = 0; d < simulation_->deviceCount(); ++d)
+            if (Unit* u = simulation_->unit(d))
+                if (auto it = kept_.find(u->serial()); it != kept_.end())
+                    restoreKeptState(*u, it->second);
+    }
+
     void startEventServer() {
         const char* setting = std::getenv("ZQ700_SIM_SOCKET");
         if (setting && std::strcmp(setting, "off") == 0) return;
@@ -169,6 +203,8 @@ class Library {
     std::unique_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;
     std::unique_ptr<Simulation> simulation_;
+    std::unique_ptr<StateFile> state_;
+    KeptStates kept_;                      // every unit's, those of other scenarios too
     std::unique_ptr<EventServer> server_;  // last: stops before the units go
 };
 
@@ -274,6 +310,7 @@ ZQ_EXPORT int SendDisConnect(uint16_t dev) {
     Unit* u = call.connected(dev);
     if (!u) return 0;
     u->disconnect();
+    library().keepState(call.sim);  // a program lets a unit go: what it set is kept
     return 1;
 }
 

@@ -37,7 +37,11 @@ std::string headText(int h) {
 }  // namespace
 
 Unit::Unit(const UnitConfig& config, std::int64_t nowMs, std::time_t rtcStart)
-    : config_(config), nowMs_(nowMs), rtcAtZero_(rtcStart - nowMs / 1000), rtcStart_(rtcStart) {
+    : config_(config),
+      nowMs_(nowMs),
+      rtcAtZero_(rtcStart - nowMs / 1000),
+      rtcAtZeroFirst_(rtcAtZero_),
+      rtcStart_(rtcStart) {
     for (int h = 0; h < kHeads; ++h) static_cast<HeadConfig&>(heads_[h]) = config.heads[h];
     writeSettingsFile();
     for (const auto& [name, lines] : config.files) files_[upper(name)] = lines;

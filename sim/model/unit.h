@@ -88,6 +88,10 @@ class Unit {
     std::uint8_t language() const { return config_.language; }
     std::string clockText() const;  // "Mar 07, 2016 09:05"
     bool setClock(std::string_view text);
+    // How far the clock has been set from where it started, in seconds: kept between
+    // programs, as a real unit's clock keeps running.
+    std::int64_t clockSetBy() const { return rtcAtZero_ - rtcAtZeroFirst_; }
+    void setClockSetBy(std::int64_t seconds) { rtcAtZero_ = rtcAtZeroFirst_ + seconds; }
     void saveSettings();
 
     // --- What happens to the unit from outside
@@ -134,6 +138,7 @@ class Unit {
     std::array<Head, kHeads> heads_;
     std::int64_t nowMs_;
     std::time_t rtcAtZero_;
+    std::time_t rtcAtZeroFirst_;
     bool connected_ = false;
     bool doorLocked_ = false;
     bool failNext_ = false;

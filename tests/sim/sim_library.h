@@ -15,6 +15,7 @@ namespace sim_test {
 struct SimLibrary {
     SimLibrary() {
         ::setenv("ZQ700_SIM_SOCKET", "off", 1);
+        ::setenv("ZQ700_SIM_STATE", "off", 1);
         const bool ok = device::LoadDeviceLibrary(
             lib, loader, [](const std::string& t, const std::string&) { ADD_FAILURE() << t; });
         EXPECT_TRUE(ok);

@@ -23,8 +23,10 @@ class RecordingLibrary {
     explicit RecordingLibrary(const char* scenario = nullptr) {
 #ifdef _WIN32
         ::_putenv_s("ZQ700_SIM_SOCKET", "off");
+        ::_putenv_s("ZQ700_SIM_STATE", "off");
 #else
         ::setenv("ZQ700_SIM_SOCKET", "off", 1);
+        ::setenv("ZQ700_SIM_STATE", "off", 1);
 #endif
         const int started = ZQSim_Reset(scenario, 1);
         if (!started) throw std::runtime_error(ZQSim_LastError());
