@@ -19,5 +19,5 @@ fi
 
 scripts/install-deps.sh
 cmake --preset default
-cmake --build --preset default -j2 --target zq-control-panel ZQ700Comm zq700-sim-event
+cmake --build --preset default -j2 --target zq-control-panel ZQ700Comm zq700-sim-event zqctl
 exec build/default/bin/zq-control-panel

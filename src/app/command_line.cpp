@@ -24,6 +24,8 @@ constexpr const char* kHelp =
     "The simulated units' library (package zq-control-panel-sim) reads:\n"
     "  ZQ700_SIM_SCENARIO=FILE   units and a timeline of events, in YAML\n"
     "  ZQ700_SIM_SOCKET=PATH     the socket for zq700-sim-event; 'off' opens none\n"
+    "  ZQ700_SIM_STATE=FILE      where the units keep their state between programs; 'off'\n"
+    "                            starts them fresh\n"
     "\n"
     "It needs a graphical session; without one, run it under 'xvfb-run', or with\n"
     "QT_QPA_PLATFORM=offscreen for a run that draws nowhere.\n"
