@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows folder with mingw-w64: zq-control-panel.exe, the simulated units'
+# Cross-builds the Windows folder with mingw-w64: zq-control-panel.exe, zqctl.exe, the simulated units'
 # ZQ700Comm.dll and zq700-sim-event.exe side by side in build/windows/bin/, the tests beside
 # them; then what ships: build/windows/zq-control-panel/ (stripped, with README.txt and the
 # licence) zipped as build/windows/zq-control-panel-windows.zip, and the installer
@@ -32,7 +32,7 @@ folder=build/windows/zq-control-panel
 debug=build/windows/debug
 rm -rf "$folder" "$debug" build/windows/zq-control-panel-windows.zip build/windows/*.msi
 mkdir -p "$folder" "$debug"
-for file in zq-control-panel.exe ZQ700Comm.dll zq700-sim-event.exe; do
+for file in zq-control-panel.exe zqctl.exe ZQ700Comm.dll zq700-sim-event.exe; do
     x86_64-w64-mingw32-objcopy --only-keep-debug "build/windows/bin/$file" "$debug/$file.debug"
     x86_64-w64-mingw32-objcopy --strip-debug --strip-unneeded \
         --add-gnu-debuglink="$debug/$file.debug" "build/windows/bin/$file" "$folder/$file"

@@ -53,7 +53,7 @@ rm -rf "$WINEPREFIX"
 
 # Installed silently, without the simulated units.
 msiexec /i "$(windows_path "$msi")" || fail "the silent install failed"
-[ "$(files)" = "LICENCE.txt zq-control-panel.exe" ] || fail "installed files: $(files)"
+[ "$(files)" = "LICENCE.txt zq-control-panel.exe zqctl.exe" ] || fail "installed files: $(files)"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
 [ "$(entries)" = "ZQ Control Panel|ZQ Control Panel developers|$version" ] ||
     fail "Add/Remove Programs: '$(entries)'"
@@ -98,7 +98,7 @@ rm -r "$folder"
 
 # The simulated units, named.
 msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
-[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe" ] ||
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
     fail "installed with the simulated units: $(files)"
 echo "installed with ADDLOCAL=Panel,SimulatedUnits: $(files)"
 run_installed units || fail "the installed program did not list the simulated units"
@@ -107,7 +107,7 @@ run_installed exit-with-clients || fail "the installed program did not end clean
 # Windows does; the README's upgrade line names them either way.
 msiexec /i "$(windows_path "$newer")" ADDLOCAL=Panel,SimulatedUnits ||
     fail "the upgrade with the simulated units failed"
-[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe" ] ||
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
     fail "the upgrade did not keep the simulated units: $(files)"
 echo "upgraded to $newer_version: the simulated units kept"
 msiexec /x "$(windows_path "$newer")" || fail "the uninstall failed"

@@ -102,3 +102,10 @@ add_test(NAME windows_dpi_scaling
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_dpi_check.sh
     ${ZQ_BIN_DIR}/windows_program_check.exe ${ZQ_BIN_DIR}/zq-control-panel.exe
     ${CMAKE_BINARY_DIR}/wine-prefix-dpi ${CMAKE_BINARY_DIR}/screenshots)
+
+# zqctl.exe, a console program, as scripts use it under Wine: the same end-to-end check as on
+# Linux (the units' kept state, a recipe, exit statuses, card files byte for byte on standard
+# output in binary mode).
+add_test(NAME windows_zqctl_check COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/zqctl_check.sh
+  ${CMAKE_BINARY_DIR}/zqctl-check ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${ZQ_BIN_DIR}/zqctl.exe)
+set_tests_properties(windows_zqctl_check PROPERTIES TIMEOUT 300)

@@ -807,6 +807,8 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     CLI::App app{"zqctl: the ZQ700 units from the command line", "zqctl"};
     app.require_subcommand(1, 1);
     app.fallthrough();
+    // Paths such as /srv/logs are arguments, not Windows-style options, on every system.
+    app.allow_windows_style_options(false);
     Options o;
     app.add_option("--unit", o.serial, "the unit's serial number")->check(CLI::Range(1, 65535));
     app.add_option("--device", o.deviceIndex, "the unit's device index")
