@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -188,7 +189,14 @@ class QtDriver final : public Driver {
                      !chooser->testOption(QFileDialog::DontConfirmOverwrite)};
             for (const QString& type : chooser->nameFilters())
                 seen_.types.push_back(type.toStdString());
-            chooser->selectFile(QString::fromStdString(path));
+            // The user goes to the folder and types the name: selectFile would leave the name
+            // field as it is once the field has the focus.
+            const QFileInfo chosen(QString::fromStdString(path));
+            chooser->setDirectory(chosen.absolutePath());
+            if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen.fileName());
+            else
+                chooser->selectFile(chosen.absoluteFilePath());
             static_cast<QDialog*>(chooser)->accept();  // as the Save button does
             return true;
         });
