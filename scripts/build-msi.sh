@@ -10,7 +10,7 @@ stage=build/windows/msi-stage
 rm -rf "$stage"
 mkdir -p "$(dirname "$output")"
 mkdir -p "$stage"
-cp build/windows/zq-control-panel/{zq-control-panel.exe,ZQ700Comm.dll,zq700-sim-event.exe} \
+cp build/windows/zq-control-panel/{zq-control-panel.exe,zqctl.exe,ZQ700Comm.dll,zq700-sim-event.exe} \
     build/windows/zq-control-panel/LICENCE.txt build/windows/src/zq-control-panel.ico \
     build/windows/installer/device_library_check.dll "$stage/"
 # wixl takes the files named in the source from the folder it runs in.

@@ -25,6 +25,7 @@ constexpr Form kForms[] = {
     {"card-out", EventKind::CardOut, Form::Device},
     {"card-in", EventKind::CardIn, Form::Device},
     {"fail-next-calibration", EventKind::FailNextCalibration, Form::Device},
+    {"calibrate", EventKind::Calibrate, Form::DeviceHead},
     {"head-remove", EventKind::HeadRemove, Form::DeviceHead},
     {"head-insert", EventKind::HeadInsert, Form::DeviceHead},
     {"head-error", EventKind::HeadError, Form::DeviceHeadBit},
@@ -64,7 +65,8 @@ std::optional<long> integer(const std::string& word) {
 const char* eventSyntax() {
     return "  door-lock DEV | door-unlock DEV | unplug DEV | plug DEV | card-out DEV | card-in "
            "DEV\n"
-           "  fail-next-calibration DEV | head-remove DEV HEAD | head-insert DEV HEAD\n"
+           "  fail-next-calibration DEV | calibrate DEV HEAD (from the unit's own panel)\n"
+           "  head-remove DEV HEAD | head-insert DEV HEAD\n"
            "  head-error DEV HEAD BIT | head-error-clear DEV HEAD BIT | temperature DEV HEAD "
            "CELSIUS\n"
            "DEV: device index from 0; HEAD: 1 to 4; BIT: nvm, over-temperature, open-circuit,\n"

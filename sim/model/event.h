@@ -28,6 +28,7 @@ enum class EventKind {
     HeadRemove,
     HeadInsert,
     FailNextCalibration,
+    Calibrate,  // started at the unit's own front panel
     Temperature,
 };
 

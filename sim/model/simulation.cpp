@@ -76,6 +76,12 @@ bool Simulation::apply(const Event& e) {
         case EventKind::FailNextCalibration:
             u.failNextCalibration();
             break;
+        case EventKind::Calibrate: {
+            std::array<std::uint8_t, kHeads> heads{};
+            heads[e.head] = 1;
+            u.performCalibration(heads);
+            break;
+        }
         case EventKind::Temperature:
             u.setTemperature(e.head, e.celsius);
             break;

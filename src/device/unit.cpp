@@ -52,6 +52,19 @@ UnitReading Unit::read() const {
     return r;
 }
 
+void Unit::readTick(UnitReading& r) const {
+    const auto d = device_;
+    lib_.GetUnitStatus(d, &r.headWords[0], &r.headWords[1], &r.headWords[2], &r.headWords[3],
+                       &r.unitFlags);
+    lib_.ReturnTemperatureReading(d, &r.temperature[0], &r.temperature[1], &r.temperature[2],
+                                  &r.temperature[3]);
+    lib_.GetExposureCount(d, r.exposureCount.data(), kHeads);
+    lib_.GetCalibration(d, r.calibration.data(), static_cast<int>(r.calibration.size()));
+    lib_.GetCountMode(d, &r.countMode);
+    lib_.GetCalibrationTime(d, &r.calibrationHours[0], &r.calibrationHours[1],
+                            &r.calibrationHours[2], &r.calibrationHours[3]);
+}
+
 bool Unit::setPercentLevels(PerHead<std::uint16_t> levels) const {
     return lib_.SetPercentageLevel(device_, levels.data(), kHeads) != 0;
 }

@@ -41,6 +41,9 @@ class Unit {
     std::uint16_t softwareVersion() const;
 
     UnitReading read() const;
+    // Only what the panel's polling tick reads (the status words, temperatures, running
+    // counts, calibrations, count mode, calibration hours), into an earlier full reading.
+    void readTick(UnitReading& reading) const;
 
     bool setPercentLevels(PerHead<std::uint16_t> levels) const;
     bool setIrradiance(PerHead<float> levels) const;

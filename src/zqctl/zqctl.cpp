@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -25,7 +26,14 @@
 #include "settings/clock_text.h"
 #include "settings/settings_file.h"
 #include "settings/settings_file_reader.h"
+#include "zqctl/monitor.h"
 #include "zqctl/status_report.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace zqctl {
 
@@ -138,6 +146,7 @@ class Session {
     }
 
     const UnitIdentity& identity() const { return identity_; }
+    const device::DeviceLibrary& library() const { return library_; }
     std::string unitName() const { return "unit " + std::to_string(identity_.serial); }
 
     // After a command: a unit that went away meanwhile makes its result untrustworthy.
@@ -785,6 +794,69 @@ int ramplineImport(Session& session, const Options& o, Streams& io, const std::s
     return missed.empty() ? kOk : kFailed;
 }
 
+#ifdef ZQ_HAVE_MQTT
+// "mqtt://HOST[:PORT]" into the broker's host and port.
+void readBrokerUrl(const std::string& url, BrokerOptions& broker) {
+    const std::string scheme = "mqtt://";
+    if (url.rfind(scheme, 0) != 0)
+        throw Failure{kUsage, "--broker: \"" + url + "\" is not mqtt://HOST[:PORT]"};
+    std::string rest = url.substr(scheme.size());
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    const std::size_t colon = rest.rfind(':');
+    broker.host = rest.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string port = rest.substr(colon + 1);
+        int value = 0;
+        const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+        if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 ||
+            value > 65535)
+            throw Failure{kUsage, "--broker: \"" + port + "\" is no port (1 to 65535)"};
+        broker.port = value;
+    }
+    if (broker.host.empty() || broker.host.find('/') != std::string::npos)
+        throw Failure{kUsage, "--broker: \"" + url + "\" names no host"};
+}
+
+std::string firstLineOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        throw Failure{kUsage, "--password-file: " + path + " cannot be read"};
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::string hostName() {
+    char name[256] = {};
+#ifdef _WIN32
+    DWORD size = sizeof name;
+    if (!::GetComputerNameA(name, &size)) return "pc";
+#else
+    if (::gethostname(name, sizeof name - 1) != 0) return "pc";
+#endif
+    return name;
+}
+#endif
+
+#ifdef ZQ_HAVE_MQTT
+int runMonitor(Session& session, Streams& io, const std::string& url, std::string clientId,
+               const std::optional<std::string>& username,
+               const std::optional<std::string>& passwordFile,
+               const std::optional<std::string>& tlsCa, MonitorOptions options) {
+    readBrokerUrl(url, options.broker);
+    if (clientId.empty()) clientId = "zqctl-" + hostName();
+    options.broker.clientId = clientId;
+    options.broker.username = username;
+    if (passwordFile) {
+        if (!username) throw Failure{kUsage, "--password-file needs --username"};
+        options.broker.password = firstLineOf(*passwordFile);
+    }
+    options.broker.tlsCaFile = tlsCa;
+    options.broker.willTopic = options.prefix + "/" + clientId + "/online";
+    return RunMonitor(session.library(), options, io.err, stopRequested);
+}
+#endif
+
 int clockCommand(Session& session, const Options& o, Streams& io, bool sync) {
     const Unit unit = session.choose(o);
     if (sync) {
@@ -892,10 +964,25 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     bool sync = false;
     clockCmd->add_flag("--sync", sync, "set it to this computer's time first");
 
+    CLI::App* monitorCmd = app.add_subcommand(
+        "monitor", "publish every unit's status and events to an MQTT broker, until stopped");
+    std::string brokerUrl, clientId;
+    std::optional<std::string> username, passwordFile, tlsCa;
+    MonitorOptions monitorOptions;
+    monitorCmd->add_option("--broker", brokerUrl, "mqtt://HOST[:PORT] (port 1883)")->required();
+    monitorCmd->add_option("--topic-prefix", monitorOptions.prefix, "the topics' first level");
+    monitorCmd->add_option("--interval", monitorOptions.intervalMs, "milliseconds between readings")
+        ->check(CLI::Range(100u, 3600000u));
+    monitorCmd->add_option("--client-id", clientId, "the MQTT client id (zqctl-HOSTNAME)");
+    monitorCmd->add_option("--username", username, "the broker's user name");
+    monitorCmd->add_option("--password-file", passwordFile,
+                           "a file whose first line is the password");
+    monitorCmd->add_option("--tls-ca", tlsCa, "TLS, trusting the certificates in this file");
+
     app.footer(
         "Exit status: 0 done, 1 a file not written or a call not taken, 2 bad arguments, 3 no "
         "device library, 4 no such unit, 5 a value refused, 6 the unit stopped answering, 7 no "
-        "SD card or file. See zqctl(1).");
+        "SD card or file, 8 the broker unreachable or refusing. See zqctl(1).");
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -934,6 +1021,14 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
             return ramplineCommand(session, o, io,
                                    ramplineCmd->get_subcommands().front()->get_name(), path);
         if (clockCmd->parsed()) return clockCommand(session, o, io, sync);
+        if (monitorCmd->parsed()) {
+#ifdef ZQ_HAVE_MQTT
+            return runMonitor(session, io, brokerUrl, clientId, username, passwordFile, tlsCa,
+                              monitorOptions);
+#else
+            throw Failure{kUsage, "monitor is not available in this build (it has no MQTT client)"};
+#endif
+        }
     } catch (const Failure& f) {
         io.err << "zqctl: " << f.text << '\n';
         return f.exit;

@@ -20,6 +20,7 @@ enum Exit : int {
     kRefused = 5,           // a value outside its range, or a change the unit's state forbids
     kStoppedAnswering = 6,  // the unit went away during the command
     kNoCardFile = 7,        // no SD card in the unit, or no such file on it
+    kBroker = 8,            // monitor: the broker unreachable, or refusing us, at start
 };
 
 struct Streams {

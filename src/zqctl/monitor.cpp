@@ -1,0 +1,160 @@
+#include "zqctl/monitor.h"
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <thread>
+
+#include "device/unit.h"
+#include "zqctl/status_report.h"
+#include "zqctl/unit_events.h"
+#include "zqctl/zqctl.h"
+
+namespace zqctl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::ordered_json;
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &now);
+#else
+    ::gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+struct Watched {
+    UnitIdentity identity;
+    bool present = false;
+    device::UnitReading reading;
+    std::string published;  // the status last published
+    Clock::time_point publishedAt;
+};
+
+class Monitor {
+  public:
+    Monitor(const device::DeviceLibrary& library, const MonitorOptions& options, MqttLink& link)
+        : lib_(library), options_(options), link_(link) {}
+
+    void run(const std::atomic<bool>& stop) {
+        auto nextScan = Clock::now();
+        while (!stop) {
+            const auto started = Clock::now();
+            if (link_.takeConnected()) sayOnline();
+            if (started >= nextScan) {
+                rescan();
+                nextScan = started + std::chrono::milliseconds(options_.rescanMs);
+            }
+            poll();
+            const auto until = started + std::chrono::milliseconds(options_.intervalMs);
+            while (!stop && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (auto& [device, w] : units_)
+            if (w.present) device::Unit(lib_, device).disconnect();
+    }
+
+  private:
+    std::string topic(const Watched& w, const char* leaf) const {
+        return options_.prefix + "/" + std::to_string(w.identity.serial) + "/" + leaf;
+    }
+
+    // After every connection: online, and every unit's state again (nothing older).
+    void sayOnline() {
+        link_.publish(options_.broker.willTopic, "true", true);
+        for (auto& [device, w] : units_) w.published.clear();
+    }
+
+    void event(const Watched& w, ordered_json e) {
+        ordered_json message{{"serial", w.identity.serial}, {"time", utcNow()}};
+        message.update(e);
+        link_.publish(topic(w, "event"), message.dump(), false);
+    }
+
+    void gone(Watched& w) {
+        w.present = false;
+        event(w, {{"event", "unit_gone"}});
+    }
+
+    void rescan() {
+        const std::uint16_t n = lib_.GetNumDevicesConnected();
+        for (std::uint16_t d = 0; d < n; ++d) {
+            const device::Unit unit(lib_, d);
+            const bool active = unit.active();
+            auto it = units_.find(d);
+            if (!active) {
+                if (it != units_.end() && it->second.present) gone(it->second);
+                continue;
+            }
+            if (it != units_.end() && it->second.present) continue;
+            if (!unit.connect()) continue;
+            const std::uint16_t serial = unit.serial();
+            if (serial == 0) continue;
+            const bool back = it != units_.end();
+            Watched& w = units_[d];
+            w.identity = {d, serial, unit.softwareVersion()};
+            w.present = true;
+            w.reading = unit.read();
+            w.published.clear();
+            if (back) event(w, {{"event", "unit_back"}});
+        }
+    }
+
+    void poll() {
+        for (auto& [device, w] : units_) {
+            if (!w.present) continue;
+            const device::Unit unit(lib_, device);
+            if (!unit.active()) {
+                gone(w);
+                continue;
+            }
+            const device::UnitReading before = w.reading;
+            unit.readTick(w.reading);
+            if (!unit.active()) {  // gone while it was read: nothing read is trusted
+                w.reading = before;
+                gone(w);
+                continue;
+            }
+            for (auto& e : EventsBetween(before, w.reading)) event(w, std::move(e));
+            const std::string status = StatusJson(w.identity, w.reading).dump();
+            const auto now = Clock::now();
+            if (status != w.published ||
+                now - w.publishedAt >= std::chrono::milliseconds(options_.republishMs)) {
+                if (link_.publish(topic(w, "status"), status, true)) {
+                    w.published = status;
+                    w.publishedAt = now;
+                }
+            }
+        }
+    }
+
+    const device::DeviceLibrary& lib_;
+    const MonitorOptions& options_;
+    MqttLink& link_;
+    std::map<std::uint16_t, Watched> units_;
+};
+
+}  // namespace
+
+int RunMonitor(const device::DeviceLibrary& library, const MonitorOptions& options,
+               std::ostream& err, const std::atomic<bool>& stop) {
+    MqttLink link(options.broker);
+    const std::string failure = link.start(10000);
+    if (!failure.empty()) {
+        err << "zqctl: " << failure << '\n';
+        return kBroker;
+    }
+    Monitor monitor(library, options, link);
+    monitor.run(stop);
+    link.stop();
+    return kOk;
+}
+
+}  // namespace zqctl

@@ -1,0 +1,162 @@
+#include "zqctl/mqtt_link.h"
+
+#include <mosquitto.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace zqctl {
+
+namespace {
+
+constexpr int kKeepAliveSeconds = 10;
+constexpr int kQos = 1;
+
+struct Library {
+    Library() { mosquitto_lib_init(); }
+    ~Library() { mosquitto_lib_cleanup(); }
+};
+
+std::string errorText(int rc) {
+    if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+    return mosquitto_strerror(rc);
+}
+
+}  // namespace
+
+MqttLink::MqttLink(BrokerOptions options) : options_(std::move(options)) {
+    static Library library;
+    mosq_ = mosquitto_new(options_.clientId.c_str(), true, this);
+    if (!mosq_) return;
+    mosquitto_connect_callback_set(mosq_, &MqttLink::onConnect);
+    mosquitto_disconnect_callback_set(mosq_, &MqttLink::onDisconnect);
+    mosquitto_publish_callback_set(mosq_, &MqttLink::onPublish);
+    mosquitto_log_callback_set(mosq_, &MqttLink::onLog);
+    // Back-off after the broker goes away: 1 s, doubling, at most 30 s.
+    mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
+}
+
+MqttLink::~MqttLink() {
+    if (!mosq_) return;
+    if (looping_) {
+        mosquitto_disconnect(mosq_);
+        mosquitto_loop_stop(mosq_, true);
+    }
+    mosquitto_destroy(mosq_);
+}
+
+std::string MqttLink::start(int timeoutMs) {
+    if (!mosq_) return "the MQTT client could not be made";
+    const std::string broker = options_.host + ":" + std::to_string(options_.port);
+    int rc = mosquitto_will_set(mosq_, options_.willTopic.c_str(), 5, "false", kQos, true);
+    if (rc != MOSQ_ERR_SUCCESS) return "the last will is refused: " + errorText(rc);
+    if (options_.username) {
+        rc = mosquitto_username_pw_set(mosq_, options_.username->c_str(),
+                                       options_.password ? options_.password->c_str() : nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) return "the user name is refused: " + errorText(rc);
+    }
+    if (options_.tlsCaFile) {
+        rc = mosquitto_tls_set(mosq_, options_.tlsCaFile->c_str(), nullptr, nullptr, nullptr,
+                               nullptr);
+        if (rc != MOSQ_ERR_SUCCESS)
+            return "TLS with the certificate " + *options_.tlsCaFile + ": " + errorText(rc);
+    }
+    rc = mosquitto_connect(mosq_, options_.host.c_str(), options_.port, kKeepAliveSeconds);
+    if (rc == MOSQ_ERR_TLS) {
+        std::lock_guard lock(mutex_);
+        return "TLS with broker " + broker + " failed" +
+               (tlsError_.empty() ? std::string(" (its certificate?)") : ": " + tlsError_);
+    }
+    if (rc != MOSQ_ERR_SUCCESS) return "broker " + broker + " unreachable: " + errorText(rc);
+    rc = mosquitto_loop_start(mosq_);
+    if (rc != MOSQ_ERR_SUCCESS) return "the MQTT client's thread: " + errorText(rc);
+    looping_ = true;
+    std::unique_lock lock(mutex_);
+    // The broker's answer, the connection closed before it, or a TLS handshake that failed
+    // (which libmosquitto may only log while it tries again).
+    answered_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return connackCode_.has_value() || closedBeforeAnswer_ || !tlsError_.empty();
+    });
+    if (!connackCode_) {
+        if (!tlsError_.empty()) return "TLS with broker " + broker + " failed: " + tlsError_;
+        if (closedBeforeAnswer_)
+            return "broker " + broker + " closed the connection before answering it";
+        return "broker " + broker + " did not answer the connection";
+    }
+    if (*connackCode_ != 0)
+        return "broker " + broker +
+               " refused the connection: " + mosquitto_connack_string(*connackCode_);
+    return {};
+}
+
+bool MqttLink::publish(const std::string& topic, const std::string& payload, bool retain) {
+    if (!mosq_ || !connected_) return false;
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                     payload.data(), kQos, retain);
+    if (rc != MOSQ_ERR_SUCCESS) return false;
+    std::lock_guard lock(mutex_);
+    lastMid_ = mid;
+    lastSent_ = false;
+    return true;
+}
+
+void MqttLink::stop() {
+    if (!mosq_ || !looping_) return;
+    if (publish(options_.willTopic, "false", true)) {
+        // A clean stop says so before it goes: the message leaves before the disconnection.
+        std::unique_lock lock(mutex_);
+        answered_.wait_for(lock, std::chrono::seconds(5), [this] { return lastSent_; });
+    }
+    mosquitto_disconnect(mosq_);
+    mosquitto_loop_stop(mosq_, false);
+    looping_ = false;
+}
+
+void MqttLink::onConnect(mosquitto*, void* self, int rc) {
+    auto* link = static_cast<MqttLink*>(self);
+    {
+        std::lock_guard lock(link->mutex_);
+        link->connackCode_ = rc;
+    }
+    if (rc == 0) {
+        link->connected_ = true;
+        link->connectedAnew_ = true;
+    }
+    link->answered_.notify_all();
+}
+
+void MqttLink::onDisconnect(mosquitto*, void* self, int) {
+    auto* link = static_cast<MqttLink*>(self);
+    link->connected_ = false;
+    {
+        std::lock_guard lock(link->mutex_);
+        if (!link->connackCode_) link->closedBeforeAnswer_ = true;
+    }
+    link->answered_.notify_all();
+}
+
+void MqttLink::onLog(mosquitto*, void* self, int, const char* text) {
+    // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
+    const std::string line = text ? text : "";
+    if (line.rfind("OpenSSL Error", 0) != 0) return;
+    auto* link = static_cast<MqttLink*>(self);
+    const std::size_t last = line.rfind(':');
+    {
+        std::lock_guard lock(link->mutex_);
+        if (link->tlsError_.empty())
+            link->tlsError_ = line.substr(last == std::string::npos ? 0 : last + 1);
+    }
+    link->answered_.notify_all();
+}
+
+void MqttLink::onPublish(mosquitto*, void* self, int mid) {
+    auto* link = static_cast<MqttLink*>(self);
+    {
+        std::lock_guard lock(link->mutex_);
+        if (mid == link->lastMid_) link->lastSent_ = true;
+    }
+    link->answered_.notify_all();
+}
+
+}  // namespace zqctl

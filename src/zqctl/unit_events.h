@@ -1,0 +1,15 @@
+#pragma once
+// What happened to a unit between two readings, told as events: a head error raised, a
+// calibration finished, the door locked or unlocked, an exposure started or ended.
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "device/unit.h"
+
+namespace zqctl {
+
+std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
+                                                  const device::UnitReading& now);
+
+}  // namespace zqctl

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# zqctl monitor against a real mosquitto broker on loopback, started here with configurations
+# of the check's own (anonymous, a password file, TLS with a certificate made here), and the
+# simulated units driven by the event tool:
+#   monitor_check.sh ZQCTL EVENT_TOOL SCRATCH
+# Every wait is for a condition, bounded.
+set -euo pipefail
+zqctl=$1
+event_tool=$2
+scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+export ZQ700_SIM_STATE=off ZQ700_SIM_SOCKET="$scratch/sim.sock"
+unset ZQ700_SIM_SCENARIO
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+fail() {
+    echo "monitor check: $*" >&2
+    exit 1
+}
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+has() { grep -q -- "$2" "$1" 2>/dev/null; }
+
+# A broker with CONF's lines on a free loopback port; sets broker_pid and port.
+start_broker() {
+    local conf=$1 tries
+    for tries in $(seq 20); do
+        port=$((20000 + RANDOM % 40000))
+        # As the user running the check (as root, mosquitto would become "mosquitto", who
+        # cannot read the check's files).
+        { echo "user $(id -un)"; echo "listener $port 127.0.0.1"; echo "persistence false"
+          cat "$conf"; } >"$scratch/broker.conf"
+        mosquitto -v -c "$scratch/broker.conf" >"$scratch/broker.log" 2>&1 &
+        broker_pid=$!
+        pids+=("$broker_pid")
+        if wait_for 10 has "$scratch/broker.log" "listen socket on port $port"; then return; fi
+        kill "$broker_pid" 2>/dev/null || true
+    done
+    fail "no broker could be started"
+}
+restart_broker_same_port() {
+    mosquitto -v -c "$scratch/broker.conf" >"$scratch/broker.log" 2>&1 &
+    broker_pid=$!
+    pids+=("$broker_pid")
+    wait_for 20 has "$scratch/broker.log" "listen socket on port $port" || fail "the broker did not come back"
+}
+# A subscriber to TOPICs writing "topic payload" lines into FILE, subscribed when it returns.
+subscribe() {
+    local file=$1
+    shift
+    local args=()
+    for t in "$@" probe/$file; do args+=(-t "$t"); done
+    mosquitto_sub -h 127.0.0.1 -p "$port" "${args[@]}" -v >"$scratch/$file" 2>&1 &
+    pids+=("$!")
+    wait_for 10 probe "$file" || fail "the subscriber did not subscribe"
+}
+probe() {
+    mosquitto_pub -h 127.0.0.1 -p "$port" -t "probe/$1" -m here 2>/dev/null
+    has "$scratch/$1" "probe/$1 here"
+}
+start_monitor() {
+    "$zqctl" monitor --broker "mqtt://127.0.0.1:$port" --interval 100 --client-id "$1" "${@:2}" \
+        >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
+    monitor_pid=$!
+    pids+=("$monitor_pid")
+}
+retained() {  # the retained payload of TOPIC
+    mosquitto_sub -h 127.0.0.1 -p "$port" -t "$1" -C 1 -W 10 2>/dev/null
+}
+event() { "$event_tool" --socket "$ZQ700_SIM_SOCKET" "$@" >/dev/null; }
+
+# --- Anonymous: retained status, online flag, events, last will, clean stop, reconnection.
+echo "allow_anonymous true" >"$scratch/anonymous.conf"
+start_broker "$scratch/anonymous.conf"
+start_monitor line3
+status=$(retained zq700/7001/status) || fail "no retained status: $(cat "$scratch/monitor.err")"
+case $status in *'"schema":1'*'"serial":7001'*) ;; *) fail "the status: $status" ;; esac
+[ "$(retained zq700/line3/online)" = true ] || fail "the monitor is not online"
+
+subscribe events zq700/7001/event
+wait_for 10 test -S "$ZQ700_SIM_SOCKET" || fail "the units take no events"
+event "door-lock 0"
+wait_for 10 has "$scratch/events" '"event":"door_locked"' || fail "no door_locked event"
+event "head-error 0 2 short-circuit"
+wait_for 10 has "$scratch/events" '"event":"head_error","head":2,"error":"short_circuit"' ||
+    fail "no head_error event: $(cat "$scratch/events")"
+event "calibrate 0 3"
+wait_for 20 has "$scratch/events" '"event":"calibration_finished","head":3,"failed":false' ||
+    fail "no calibration_finished event"
+event "unplug 0"
+wait_for 10 has "$scratch/events" '"event":"unit_gone"' || fail "no unit_gone event"
+event "plug 0"
+wait_for 20 has "$scratch/events" '"event":"unit_back"' || fail "no unit_back event"
+case $(retained zq700/7001/status) in *'"door_locked":true'*) ;; *) fail "the status after the events" ;; esac
+echo "monitor check: status retained, online, events: door, head error, calibration, unplug, replug"
+
+# The broker goes away and comes back (no persistence: nothing retained survives): the
+# monitor reconnects and publishes the current state again.
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+restart_broker_same_port
+status=$(retained zq700/7001/status) || fail "no status after the broker came back"
+[ "$(retained zq700/line3/online)" = true ] || fail "not online after the broker came back"
+echo "monitor check: reconnected after the broker restarted"
+
+# Killed: the broker tells the last will.
+kill -9 "$monitor_pid"
+wait_for 20 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/line3/online -C 1 -W 5)\" = false ]" ||
+    fail "no last will after the monitor was killed"
+# Stopped cleanly: it says so itself.
+start_monitor line4
+wait_for 20 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/line4/online -C 1 -W 5)\" = true ]" ||
+    fail "the second monitor is not online"
+kill -TERM "$monitor_pid"
+wait "$monitor_pid" || fail "a clean stop ended with $?"
+[ "$(retained zq700/line4/online)" = false ] || fail "a clean stop did not say false"
+echo "monitor check: last will on a kill, false on a clean stop"
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+
+# --- A password file: the right password is taken, a wrong one refused (exit 8, one line).
+mosquitto_passwd -c -b "$scratch/passwords" plant s3cret 2>/dev/null
+printf 'allow_anonymous false\npassword_file %s\n' "$scratch/passwords" >"$scratch/password.conf"
+start_broker "$scratch/password.conf"
+echo wrong >"$scratch/wrong"
+set +e
+"$zqctl" monitor --broker "mqtt://127.0.0.1:$port" --username plant --password-file "$scratch/wrong" \
+    2>"$scratch/refused.err" >/dev/null
+code=$?
+set -e
+[ "$code" -eq 8 ] || fail "a wrong password ended with $code"
+grep -q "refused the connection" "$scratch/refused.err" || fail "the refusal said: $(cat "$scratch/refused.err")"
+[ "$(wc -l <"$scratch/refused.err")" -eq 1 ] || fail "the refusal is not one line"
+echo s3cret >"$scratch/right"
+start_monitor line5 --username plant --password-file "$scratch/right"
+wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port -u plant -P s3cret -t zq700/7001/status -C 1 -W 5 | grep -q schema" ||
+    fail "no status with the right password: $(cat "$scratch/monitor.err")"
+kill -TERM "$monitor_pid"
+wait "$monitor_pid" || true
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+echo "monitor check: a password file taken, a wrong password refused"
+
+# --- TLS with a certificate made here; a CA that did not sign it is refused.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=zq-test-ca" \
+    -keyout "$scratch/ca.key" -out "$scratch/ca.crt" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+    -keyout "$scratch/server.key" -out "$scratch/server.csr" 2>/dev/null
+printf 'subjectAltName=IP:127.0.0.1\n' >"$scratch/san.ext"
+openssl x509 -req -in "$scratch/server.csr" -CA "$scratch/ca.crt" -CAkey "$scratch/ca.key" \
+    -CAcreateserial -days 2 -extfile "$scratch/san.ext" -out "$scratch/server.crt" 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=another-ca" \
+    -keyout "$scratch/other.key" -out "$scratch/other.crt" 2>/dev/null
+printf 'allow_anonymous true\ncafile %s\ncertfile %s\nkeyfile %s\n' \
+    "$scratch/ca.crt" "$scratch/server.crt" "$scratch/server.key" >"$scratch/tls.conf"
+start_broker "$scratch/tls.conf"
+set +e
+"$zqctl" monitor --broker "mqtt://127.0.0.1:$port" --tls-ca "$scratch/other.crt" \
+    2>"$scratch/tls.err" >/dev/null
+code=$?
+set -e
+[ "$code" -eq 8 ] || fail "TLS with the wrong CA ended with $code: $(cat "$scratch/tls.err")"
+grep -q "TLS" "$scratch/tls.err" || fail "TLS with the wrong CA said: $(cat "$scratch/tls.err")"
+start_monitor line6 --tls-ca "$scratch/ca.crt"
+wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port --cafile $scratch/ca.crt -t zq700/7001/status -C 1 -W 5 | grep -q schema" ||
+    fail "no status over TLS: $(cat "$scratch/monitor.err")"
+kill -TERM "$monitor_pid"
+wait "$monitor_pid" || true
+echo "monitor check: TLS taken with its CA, refused with another (exit 8)"
+
+# --- Bad arguments and an unreachable broker: one line each.
+set +e
+"$zqctl" monitor --broker http://x 2>"$scratch/bad.err"
+[ $? -eq 2 ] || fail "a bad URL did not end with 2"
+"$zqctl" monitor --broker mqtt://127.0.0.1:1 2>"$scratch/unreachable.err"
+[ $? -eq 8 ] || fail "an unreachable broker did not end with 8"
+set -e
+grep -q unreachable "$scratch/unreachable.err" || fail "unreachable said: $(cat "$scratch/unreachable.err")"
+echo "monitor check: passed"
