@@ -27,6 +27,7 @@ struct UnitReading {
     PerHead<float> irradiance{}, power{}, maxIrradiance{}, maxPower{};
     std::uint8_t countMode = 0;
     std::array<std::uint8_t, 6> calibration{};  // per head: running; then the failure flags
+    bool operator==(const UnitReading&) const = default;
 };
 
 class Unit {

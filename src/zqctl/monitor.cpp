@@ -1,5 +1,6 @@
 #include "zqctl/monitor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -53,9 +54,11 @@ class Monitor {
                 nextScan = started + std::chrono::milliseconds(options_.rescanMs);
             }
             poll();
+            // Asleep until the next reading, waking at least every 100 ms for a stop.
             const auto until = started + std::chrono::milliseconds(options_.intervalMs);
-            while (!stop && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (auto now = Clock::now(); !stop && now < until; now = Clock::now())
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(until - now, std::chrono::milliseconds(100)));
         }
         for (auto& [device, w] : units_)
             if (w.present) device::Unit(lib_, device).disconnect();
@@ -123,14 +126,14 @@ class Monitor {
                 continue;
             }
             for (auto& e : EventsBetween(before, w.reading)) event(w, std::move(e));
-            const std::string status = StatusJson(w.identity, w.reading).dump();
             const auto now = Clock::now();
-            if (status != w.published ||
-                now - w.publishedAt >= std::chrono::milliseconds(options_.republishMs)) {
-                if (link_.publish(topic(w, "status"), status, true)) {
-                    w.published = status;
-                    w.publishedAt = now;
-                }
+            const bool due = now - w.publishedAt >= std::chrono::milliseconds(options_.republishMs);
+            // Most readings are the last one again: no status to make.
+            if (!due && !w.published.empty() && w.reading == before) continue;
+            const std::string status = StatusJson(w.identity, w.reading).dump();
+            if ((status != w.published || due) && link_.publish(topic(w, "status"), status, true)) {
+                w.published = status;
+                w.publishedAt = now;
             }
         }
     }

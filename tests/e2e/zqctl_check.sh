@@ -34,7 +34,9 @@ expect_exit 2 frobnicate
 expect_exit 2 status                       # two active units: none is guessed
 expect_exit 4 --unit 9 status
 expect_exit 5 --unit 7001 set --head 3 --time 1000
-[ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "a refusal is not one line"
+# One line of zqctl's own (under Wine the virtual display may add one of its own).
+[ "$(grep -c '^zqctl: ' "$scratch/err")" -eq 1 ] && [ "$(grep -vc '^X connection' "$scratch/err")" -eq 1 ] ||
+    fail "a refusal is not one line: $(cat "$scratch/err")"
 
 # What one run sets, the next sees.
 before=$(level3)
