@@ -199,6 +199,27 @@ TEST_F(Zqctl, LogsArePulledByteForByteAndNotAtAllWhenTheUnitGoesMidway) {
     EXPECT_EQ(run({"--unit", "7002", "logs", "pull", "-"}).exit, zqctl::kUsage);
 }
 
+TEST_F(Zqctl, AProgressBarShowsOnATerminalOnlyAndWatchPrintsJsonLines) {
+    std::ostringstream out, err;
+    ASSERT_EQ(zqctl::Run({"--unit", "7001", "logs", "pull", "--file", "system", "-"}, units.loader,
+                         {out, err, true}),
+              0);
+    const std::string pulled = out.str();
+    const auto lines = std::count(pulled.begin(), pulled.end(), '\n');
+    EXPECT_THAT(err.str(), HasSubstr("ZQ7-LOG.CSV: " + std::to_string(lines) + " of " +
+                                     std::to_string(lines) + " lines"));
+    EXPECT_TRUE(run({"--unit", "7001", "logs", "pull", "--file", "system", "-"}).err.empty());
+
+    const Result watched =
+        run({"--unit", "7001", "status", "--json", "--watch", "--interval", "100", "--count", "2"});
+    ASSERT_EQ(watched.exit, 0) << watched.err;
+    std::istringstream objects(watched.out);
+    int count = 0;
+    for (std::string line; std::getline(objects, line); ++count)
+        EXPECT_EQ(json::parse(line)["serial"], 7001);
+    EXPECT_EQ(count, 2);
+}
+
 TEST_F(Zqctl, AMissingCardIsTold) {
     units.event("card-out 0");
     const Result r = run({"--unit", "7001", "logs", "pull", "--file", "system", scratch.path()});
