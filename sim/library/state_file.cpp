@@ -92,19 +92,25 @@ KeptStates StateFile::load() const {
     return parseKeptStates(text.str());
 }
 
-bool StateFile::save(const KeptStates& states) const {
+bool StateFile::save(const KeptStates& states) {
     if (!held_) return false;
+    const std::string text = keptStatesText(states);
+    if (text == written_) return true;
     const std::string fresh = path_ + ".new";
     {
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        out << keptStatesText(states);
+        out << text;
         out.flush();
         if (!out) return false;
     }
     std::error_code error;
     fs::rename(fresh, path_, error);
-    if (error) fs::remove(fresh, error);
-    return !error;
+    if (error) {
+        fs::remove(fresh, error);
+        return false;
+    }
+    written_ = text;
+    return true;
 }
 
 }  // namespace sim

@@ -26,12 +26,14 @@ class StateFile {
     const std::string& path() const { return path_; }
     bool held() const { return held_; }
     KeptStates load() const;
-    // Written whole (a new file renamed over the old one); only by the program holding it.
-    bool save(const KeptStates& states) const;
+    // Written whole (a new file renamed over the old one); only by the program holding it,
+    // and only when it differs from what this program last wrote (units let go unchanged).
+    bool save(const KeptStates& states);
 
   private:
     std::string path_;
     bool held_ = false;
+    std::string written_;
     std::intptr_t lock_ = -1;
 };
 

@@ -28,17 +28,11 @@ std::uint16_t Unit::softwareVersion() const {
 UnitReading Unit::read() const {
     UnitReading r;
     const auto d = device_;
-    lib_.GetUnitStatus(d, &r.headWords[0], &r.headWords[1], &r.headWords[2], &r.headWords[3],
-                       &r.unitFlags);
     lib_.GetHeadHours(d, &r.ledHours[0], &r.ledHours[1], &r.ledHours[2], &r.ledHours[3]);
     lib_.GetHeadWaveLength(d, &r.wavelength[0], &r.wavelength[1], &r.wavelength[2],
                            &r.wavelength[3]);
     lib_.GetMaximumTemperatures(d, &r.maxTemperature[0], &r.maxTemperature[1], &r.maxTemperature[2],
                                 &r.maxTemperature[3]);
-    lib_.ReturnTemperatureReading(d, &r.temperature[0], &r.temperature[1], &r.temperature[2],
-                                  &r.temperature[3]);
-    lib_.GetCalibrationTime(d, &r.calibrationHours[0], &r.calibrationHours[1],
-                            &r.calibrationHours[2], &r.calibrationHours[3]);
     lib_.GetPercentageLevel(d, r.percentLevel.data(), kHeads);
     lib_.GetPower(d, r.power.data(), kHeads);
     lib_.GetIrradiance(d, r.irradiance.data(), kHeads);
@@ -46,9 +40,7 @@ UnitReading Unit::read() const {
     lib_.GetMaxIrradiance(d, r.maxIrradiance.data(), kHeads);
     lib_.GetMinInt(d, r.minIntensity.data(), kHeads);
     lib_.GetExposureTimes(d, r.exposureTime.data(), kHeads);
-    lib_.GetCountMode(d, &r.countMode);
-    lib_.GetExposureCount(d, r.exposureCount.data(), kHeads);
-    lib_.GetCalibration(d, r.calibration.data(), static_cast<int>(r.calibration.size()));
+    readTick(r);
     return r;
 }
 

@@ -9,8 +9,6 @@ namespace settings {
 
 namespace {
 
-constexpr std::size_t kLargestFile = 1 << 20;
-
 struct Refused {
     std::string text;
 };
@@ -108,7 +106,7 @@ panel::IntensityMode modeOf(const std::string& field) {
 }  // namespace
 
 std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& bytes) {
-    if (bytes.size() > kLargestFile) return FileProblem{1, "the file is larger than 1 MiB"};
+    if (bytes.size() > kLargestReadFile) return FileProblem{1, "the file is larger than 1 MiB"};
     if (bytes.find('\n') != std::string::npos)
         return FileProblem{1, "lines end with a lone CR in a settings file, not LF"};
     std::vector<std::string> lines = split(bytes, '\r');
@@ -156,7 +154,7 @@ std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& byte
 }
 
 std::variant<Rows, FileProblem> ReadRamplineCsv(const std::string& bytes) {
-    if (bytes.size() > kLargestFile) return FileProblem{1, "the file is larger than 1 MiB"};
+    if (bytes.size() > kLargestReadFile) return FileProblem{1, "the file is larger than 1 MiB"};
     std::string text = bytes;
     // CR LF ends each line; the last one's end, and a file saved with LF alone, are taken.
     std::string unified;

@@ -13,6 +13,9 @@
 
 namespace settings {
 
+// Larger files are refused, unread.
+inline constexpr std::size_t kLargestReadFile = 1 << 20;
+
 struct FileProblem {
     int line;  // 1 for the first line
     std::string text;

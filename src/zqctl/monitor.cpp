@@ -1,12 +1,12 @@
 #include "zqctl/monitor.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
-#include <thread>
 
 #include "device/unit.h"
+#include "platform/utc_calendar.h"
+#include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
 #include "zqctl/unit_events.h"
 #include "zqctl/zqctl.h"
@@ -19,13 +19,7 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;
 
 std::string utcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-#ifdef _WIN32
-    ::gmtime_s(&utc, &now);
-#else
-    ::gmtime_r(&now, &utc);
-#endif
+    const std::tm utc = platform::utcCalendar(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
@@ -54,11 +48,7 @@ class Monitor {
                 nextScan = started + std::chrono::milliseconds(options_.rescanMs);
             }
             poll();
-            // Asleep until the next reading, waking at least every 100 ms for a stop.
-            const auto until = started + std::chrono::milliseconds(options_.intervalMs);
-            for (auto now = Clock::now(); !stop && now < until; now = Clock::now())
-                std::this_thread::sleep_for(
-                    std::min<Clock::duration>(until - now, std::chrono::milliseconds(100)));
+            SleepUntil(started + std::chrono::milliseconds(options_.intervalMs), stop);
         }
         for (auto& [device, w] : units_)
             if (w.present) device::Unit(lib_, device).disconnect();

@@ -116,6 +116,18 @@ ordered_json StatusJson(const UnitIdentity& unit, const device::UnitReading& r) 
     return j;
 }
 
+std::string LevelText(panel::IntensityMode mode, std::uint16_t percent, float irradiance,
+                      float power) {
+    char text[48];
+    if (mode == panel::IntensityMode::Irradiance)
+        std::snprintf(text, sizeof text, "%.3f W/cm2", double{irradiance});
+    else if (mode == panel::IntensityMode::Power)
+        std::snprintf(text, sizeof text, "%.3f W", double{power});
+    else
+        std::snprintf(text, sizeof text, "%u%%", unsigned{percent});
+    return text;
+}
+
 std::string StatusText(const UnitIdentity& unit, const device::UnitReading& r) {
     char line[256];
     std::snprintf(line, sizeof line, "unit %u (device %u), software %u: door %s, count %s\n",
@@ -125,12 +137,8 @@ std::string StatusText(const UnitIdentity& unit, const device::UnitReading& r) {
     std::string text = line;
     for (int h = 0; h < kHeads; ++h) {
         const std::uint16_t word = r.headWords[h];
-        const auto inUnit = unitLevel(r, h);
-        std::string levelText = std::to_string(r.percentLevel[h]) + "%";
-        if (inUnit) {
-            std::snprintf(line, sizeof line, "%.3f %s", double{inUnit->value}, inUnit->unit);
-            levelText = line;
-        }
+        const std::string levelText =
+            LevelText(panel::intensityMode(word), r.percentLevel[h], r.irradiance[h], r.power[h]);
         std::string led = "LED off";
         if (word & device::kLedOn) led = "LED on " + panel::TenthsText(r.exposureCount[h]) + " s";
         std::string calibration = "not calibrated";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/unit.h"
+#include "panel/intensity_mode.h"
 
 namespace zqctl {
 
@@ -19,5 +20,9 @@ struct UnitIdentity {
 
 nlohmann::ordered_json StatusJson(const UnitIdentity& unit, const device::UnitReading& reading);
 std::string StatusText(const UnitIdentity& unit, const device::UnitReading& reading);
+
+// A head's level in its mode's unit: "75%", "1.250 W/cm2", "0.600 W".
+std::string LevelText(panel::IntensityMode mode, std::uint16_t percent, float irradiance,
+                      float power);
 
 }  // namespace zqctl

@@ -12,7 +12,6 @@
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "device/device_library.h"
 #include "device/status_word.h"
@@ -27,6 +26,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_file_reader.h"
 #include "zqctl/monitor.h"
+#include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
 
 #ifdef _WIN32
@@ -70,13 +70,14 @@ struct Options {
 // The library, loaded and bound as the panel loads it, and the unit chosen.
 class Session {
   public:
-    Session(platform::ModuleLoader& loader, std::ostream& err) : loader_(loader) {
+    explicit Session(platform::ModuleLoader& loader) : loader_(loader) {
         std::string failure;
-        loaded_ = device::LoadDeviceLibrary(
-            library_, loader,
-            [&failure](const std::string& text, const std::string&) { failure = text; });
-        if (!loaded_) throw Failure{kLibrary, oneLine(failure)};
-        (void)err;
+        if (device::LoadDeviceLibrary(
+                library_, loader,
+                [&failure](const std::string& text, const std::string&) { failure = text; }))
+            return;
+        device::FreeDeviceLibrary(library_, loader_);  // one that loaded but failed its checks
+        throw Failure{kLibrary, oneLine(failure)};
     }
     ~Session() {
         if (connected_) Unit(library_, *connected_).disconnect();
@@ -157,7 +158,6 @@ class Session {
   private:
     platform::ModuleLoader& loader_;
     device::DeviceLibrary library_;
-    bool loaded_ = false;
     std::optional<std::uint16_t> connected_;
     UnitIdentity identity_;
 };
@@ -222,11 +222,9 @@ int status(Session& session, const Options& o, Streams& io, bool watch, unsigned
             io.out << StatusText(session.identity(), r) << (watch ? "\n" : "");
         io.out.flush();
         if (!watch || (count != 0 && readings + 1 >= count)) return kOk;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (stopRequested) return kOk;
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(intervalMs, 50u)));
-        }
+        SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs),
+                   stopRequested);
+        if (stopRequested) return kOk;
     }
 }
 
@@ -437,12 +435,24 @@ int logsPull(Session& session, const Options& o, Streams& io, const std::string&
     return kOk;
 }
 
+settings::Rows unitRows(const Unit& unit) {
+    settings::Rows rows{};
+    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
+    return rows;
+}
+
+// This computer's local time, as the panel's platform gives it.
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return local ? *local : std::tm{};
+}
+
 // The values the panel's Save Settings writes, read as a panel that has just connected
 // holds them.
 settings::SettingsFileValues settingsValues(Session& session, const Unit& unit) {
     settings::SettingsFileValues v;
-    const std::time_t now = std::time(nullptr);
-    if (const std::tm* local = std::localtime(&now)) v.at = *local;
+    v.at = localNow();
     const Unit::PlcSettings plc = unit.plcSettings();
     v.plcLogic = plc.logic.value_or(0);
     v.plcDelay = plc.delay;
@@ -454,7 +464,7 @@ settings::SettingsFileValues settingsValues(Session& session, const Unit& unit) 
         v.heads[h] = {panel::intensityMode(r.headWords[h]), r.exposureTime[h], r.percentLevel[h],
                       r.irradiance[h], r.power[h]};
     v.countMode = r.countMode;
-    for (int i = 0; i < rampline::kRows; ++i) v.rows[i] = unit.ramplineRow(i + 1);
+    v.rows = unitRows(unit);
     // Rows read from a unit that went away would be empty, and look like a program.
     session.stillAnswering(unit);
     return v;
@@ -489,8 +499,7 @@ int settingsCommand(Session& session, const Options& o, Streams& io, const std::
 int ramplineCommand(Session& session, const Options& o, Streams& io, const std::string& action,
                     const std::string& path) {
     const Unit unit = session.choose(o);
-    std::array<rampline::RamplineRow, rampline::kRows> rows{};
-    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
+    const settings::Rows rows = unitRows(unit);
     session.stillAnswering(unit);
     if (action == "show") {
         io.out << "ROW  HEAD  TIME   LEVEL   DWELL  SOURCE\n";
@@ -516,7 +525,8 @@ std::string readWhole(const std::string& path) {
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > (1u << 20)) throw Failure{kRefused, path + " is larger than 1 MiB"};
+        if (bytes.size() > settings::kLargestReadFile)
+            throw Failure{kRefused, path + " is larger than 1 MiB"};
     }
     return bytes;
 }
@@ -603,10 +613,12 @@ void rowChanges(const settings::Rows& unitRows, const rampline::RamplineProgram&
                                rowText(program.slots[slot].row, slot)});
 }
 
-settings::Rows unitRows(const Unit& unit) {
-    settings::Rows rows{};
-    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
-    return rows;
+// What did not take, read back after writing; the exit status it makes.
+int tellMissed(Streams& io, const std::vector<Change>& missed) {
+    for (const Change& m : missed)
+        io.err << "zqctl: did not take: " << m.field << " is " << m.now << ", not " << m.then
+               << '\n';
+    return missed.empty() ? kOk : kFailed;
 }
 
 void tell(Streams& io, const std::vector<Change>& changes, bool dryRun) {
@@ -617,18 +629,6 @@ void tell(Streams& io, const std::vector<Change>& changes, bool dryRun) {
     for (const Change& c : changes)
         io.out << c.field << ": " << c.now << " -> " << c.then << (dryRun ? " (not written)" : "")
                << '\n';
-}
-
-std::string levelText(panel::IntensityMode mode, std::uint16_t percent, float irradiance,
-                      float power) {
-    char text[48];
-    if (mode == panel::IntensityMode::Irradiance)
-        std::snprintf(text, sizeof text, "%.3f W/cm2", double{irradiance});
-    else if (mode == panel::IntensityMode::Power)
-        std::snprintf(text, sizeof text, "%.3f W", double{power});
-    else
-        std::snprintf(text, sizeof text, "%u%%", unsigned{percent});
-    return text;
 }
 
 int settingsRestore(Session& session, const Options& o, Streams& io, const std::string& path,
@@ -677,9 +677,9 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
         const panel::IntensityMode mode = panel::intensityMode(r.headWords[h]);
         if (mode != f.mode) {
             refusals.push_back(head + "'s level was not restored: the file has it in " +
-                               levelText(f.mode, f.percentLevel, f.irradiance, f.power) +
+                               LevelText(f.mode, f.percentLevel, f.irradiance, f.power) +
                                ", the head is in " +
-                               levelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]));
+                               LevelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]));
             continue;
         }
         const float wanted = mode == panel::IntensityMode::Irradiance ? f.irradiance
@@ -689,11 +689,11 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
             r.headWords[h], wanted, {r.minIntensity[h], r.maxIrradiance[h], r.maxPower[h]});
         if (!choice) {
             refusals.push_back(head + "'s level " +
-                               levelText(f.mode, f.percentLevel, f.irradiance, f.power) +
+                               LevelText(f.mode, f.percentLevel, f.irradiance, f.power) +
                                " is outside its range on " + session.unitName());
             continue;
         }
-        const std::string before = levelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]);
+        const std::string before = LevelText(mode, r.percentLevel[h], r.irradiance[h], r.power[h]);
         if (mode == panel::IntensityMode::Percent && percent[h] != f.percentLevel) {
             percent[h] = f.percentLevel;
             percentChanged = true;
@@ -707,7 +707,7 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
             continue;
         }
         changes.push_back(
-            {head + " level", before, levelText(mode, percent[h], irradiance[h], power[h])});
+            {head + " level", before, LevelText(mode, percent[h], irradiance[h], power[h])});
     }
     if (r.countMode != file.countMode)
         changes.push_back(
@@ -755,18 +755,15 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
             const auto mode = panel::intensityMode(after.headWords[h]);
             missed.push_back(
                 {"head " + std::to_string(h + 1) + " level",
-                 levelText(mode, after.percentLevel[h], after.irradiance[h], after.power[h]),
-                 levelText(mode, percent[h], irradiance[h], power[h])});
+                 LevelText(mode, after.percentLevel[h], after.irradiance[h], after.power[h]),
+                 LevelText(mode, percent[h], irradiance[h], power[h])});
         }
     }
     if (after.countMode != file.countMode)
         missed.push_back(
             {"count mode", std::to_string(after.countMode), std::to_string(file.countMode)});
     session.stillAnswering(unit);
-    for (const Change& m : missed)
-        io.err << "zqctl: did not take: " << m.field << " is " << m.now << ", not " << m.then
-               << '\n';
-    if (!missed.empty()) return kFailed;
+    if (tellMissed(io, missed) != kOk) return kFailed;
     return refusals.empty() ? kOk : kRefused;
 }
 
@@ -788,10 +785,7 @@ int ramplineImport(Session& session, const Options& o, Streams& io, const std::s
     if (dryRun) return kOk;
     const std::vector<Change> missed = writeRows(unit, program);
     session.stillAnswering(unit);
-    for (const Change& m : missed)
-        io.err << "zqctl: did not take: " << m.field << " is " << m.now << ", not " << m.then
-               << '\n';
-    return missed.empty() ? kOk : kFailed;
+    return tellMissed(io, missed);
 }
 
 #ifdef ZQ_HAVE_MQTT
@@ -839,10 +833,11 @@ std::string hostName() {
 #endif
 
 #ifdef ZQ_HAVE_MQTT
-int runMonitor(Session& session, Streams& io, const std::string& url, std::string clientId,
-               const std::optional<std::string>& username,
-               const std::optional<std::string>& passwordFile,
-               const std::optional<std::string>& tlsCa, MonitorOptions options) {
+// The monitor's options from its arguments, checked before the library is loaded.
+MonitorOptions monitorOptionsFrom(const std::string& url, std::string clientId,
+                                  const std::optional<std::string>& username,
+                                  const std::optional<std::string>& passwordFile,
+                                  const std::optional<std::string>& tlsCa, MonitorOptions options) {
     readBrokerUrl(url, options.broker);
     if (clientId.empty()) clientId = "zqctl-" + hostName();
     options.broker.clientId = clientId;
@@ -853,7 +848,7 @@ int runMonitor(Session& session, Streams& io, const std::string& url, std::strin
     }
     options.broker.tlsCaFile = tlsCa;
     options.broker.willTopic = options.prefix + "/" + clientId + "/online";
-    return RunMonitor(session.library(), options, io.err, stopRequested);
+    return options;
 }
 #endif
 
@@ -861,9 +856,7 @@ int clockCommand(Session& session, const Options& o, Streams& io, bool sync) {
     const Unit unit = session.choose(o);
     if (sync) {
         // As the Settings dialog's "Set to Current System Time": this computer's local time.
-        const std::time_t now = std::time(nullptr);
-        const std::tm* local = std::localtime(&now);
-        if (!local || !unit.setClock(settings::UnitClockText(*local)))
+        if (!unit.setClock(settings::UnitClockText(localNow())))
             throw Failure{kFailed, session.unitName() + " did not take the time"};
     }
     const auto text = unit.clock();
@@ -886,7 +879,7 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     app.add_option("--device", o.deviceIndex, "the unit's device index")
         ->check(CLI::Range(0, 65535));
     app.add_flag("--json", o.json, "results as JSON");
-    app.set_version_flag("--version", std::string("zqctl 1.0.0"));
+    app.set_version_flag("--version", std::string("zqctl ") + ZQ_PACKAGE_VERSION);
 
     CLI::App* listCmd =
         app.add_subcommand("list", "the device indices: serial, software version, active");
@@ -968,10 +961,10 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
         "monitor", "publish every unit's status and events to an MQTT broker, until stopped");
     std::string brokerUrl, clientId;
     std::optional<std::string> username, passwordFile, tlsCa;
-    MonitorOptions monitorOptions;
+    MonitorOptions monitorArgs;
     monitorCmd->add_option("--broker", brokerUrl, "mqtt://HOST[:PORT] (port 1883)")->required();
-    monitorCmd->add_option("--topic-prefix", monitorOptions.prefix, "the topics' first level");
-    monitorCmd->add_option("--interval", monitorOptions.intervalMs, "milliseconds between readings")
+    monitorCmd->add_option("--topic-prefix", monitorArgs.prefix, "the topics' first level");
+    monitorCmd->add_option("--interval", monitorArgs.intervalMs, "milliseconds between readings")
         ->check(CLI::Range(100u, 3600000u));
     monitorCmd->add_option("--client-id", clientId, "the MQTT client id (zqctl-HOSTNAME)");
     monitorCmd->add_option("--username", username, "the broker's user name");
@@ -1000,7 +993,17 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     try {
-        Session session(loader, io.err);
+        if (monitorCmd->parsed()) {
+#ifdef ZQ_HAVE_MQTT
+            const MonitorOptions monitor =
+                monitorOptionsFrom(brokerUrl, clientId, username, passwordFile, tlsCa, monitorArgs);
+            Session session(loader);
+            return RunMonitor(session.library(), monitor, io.err, stopRequested);
+#else
+            throw Failure{kUsage, "monitor is not available in this build (it has no MQTT client)"};
+#endif
+        }
+        Session session(loader);
         if (listCmd->parsed()) return list(session, o, io);
         if (statusCmd->parsed()) return status(session, o, io, watch, interval, count);
         if (setCmd->parsed()) return set(session, o, head, levelText, timeText);
@@ -1021,14 +1024,6 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
             return ramplineCommand(session, o, io,
                                    ramplineCmd->get_subcommands().front()->get_name(), path);
         if (clockCmd->parsed()) return clockCommand(session, o, io, sync);
-        if (monitorCmd->parsed()) {
-#ifdef ZQ_HAVE_MQTT
-            return runMonitor(session, io, brokerUrl, clientId, username, passwordFile, tlsCa,
-                              monitorOptions);
-#else
-            throw Failure{kUsage, "monitor is not available in this build (it has no MQTT client)"};
-#endif
-        }
     } catch (const Failure& f) {
         io.err << "zqctl: " << f.text << '\n';
         return f.exit;

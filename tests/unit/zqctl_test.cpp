@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "device/device_library.h"
 #include "settings/settings_file.h"
 #include "unit/panel_fixture.h"
 #include "unit/recording_library.h"
@@ -227,12 +228,23 @@ TEST_F(Zqctl, AMissingCardIsTold) {
     EXPECT_THAT(r.err, HasSubstr("SD Card Not Inserted or File not Found!"));
 }
 
-TEST_F(Zqctl, TheLibraryIsLoadedAsThePanelLoadsIt) {
-    units.loader.present = false;
-    const Result r = run({"list"});
-    EXPECT_EQ(r.exit, zqctl::kLibrary);
-    EXPECT_THAT(r.err, HasSubstr("zqctl: "));
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);  // one line
+TEST_F(Zqctl, TheLibraryIsLoadedAsThePanelLoadsItAndItsFailuresToldInThePanelsText) {
+    for (const bool wrongVersion : {false, true}) {
+        units.loader.present = wrongVersion;  // no file; then a file of version 0.9
+        if (wrongVersion) units.loader.version = testing_support::fixedFileInfo(0, 9);
+        device::DeviceLibrary probe;
+        std::string panelSays;
+        ASSERT_FALSE(device::LoadDeviceLibrary(
+            probe, units.loader,
+            [&panelSays](const std::string& text, const std::string&) { panelSays = text; }));
+        device::FreeDeviceLibrary(probe, units.loader);
+        ASSERT_FALSE(panelSays.empty());
+        for (char& c : panelSays)
+            if (c == '\r' || c == '\n') c = ' ';
+        const Result r = run({"list"});
+        EXPECT_EQ(r.exit, zqctl::kLibrary);
+        EXPECT_EQ(r.err, "zqctl: " + panelSays + "\n");  // one line, the panel's text
+    }
 }
 
 TEST_F(Zqctl, BadArgumentsAreOneLineAndExitTwo) {
