@@ -91,10 +91,14 @@ void CZQControlPanelDlg::OnOpenFile() {
     const auto reserved = platform().createTempFile("ZQ7");
     if (!reserved) return;
     const std::string csv = *reserved + ".CSV";
-    if (writeUnitFile(csv) && !platform().openWithDesktop(csv))
-        showMessage("The file " + csv +
-                        " was written, but no program is set to open CSV files on this computer.",
-                    "Error");
+    if (!writeUnitFile(csv)) return;
+    platform().openWithDesktop(*this, csv, [this, csv](bool opened) {
+        if (!opened)
+            showMessage("The file " + csv +
+                            " was written, but no program is set to open CSV files on this "
+                            "computer.",
+                        "Error");
+    });
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // module loader. One implementation drives real windows, another runs in memory for tests.
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +66,11 @@ class Platform {
     // cannot be created.
     virtual std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) = 0;
     // Opens the file in the desktop's program for its kind (where there is none, the system's
-    // own choice of a program when it offers one); false when nothing opens it.
-    virtual bool openWithDesktop(const std::string& path) = 0;
+    // own choice of a program when it offers one). The desktop's opener may take its time:
+    // `told` hears whether a program took the file once the opener has answered, meanwhile
+    // the windows and their timers go on; it is not called once `owner` has closed.
+    virtual void openWithDesktop(Dialog& owner, const std::string& path,
+                                 std::function<void(bool opened)> told) = 0;
     // Lets the operator choose a file to write, in a dialog with no owner: its title, and
     // one file-type entry, a label ending in its pattern ("CSV (Comma delimited)(*.csv)");
     // no question when the file exists. Nothing when cancelled.

@@ -563,5 +563,31 @@ TEST_F(ComboConformance, TheSaveFileChooserTakesANameWithDoubleQuotesAsTyped) {
     }
 }
 
+// The desktop's opener may take its time and may fail: the windows' timers go on meanwhile, and
+// what it answered is told once it has ended.
+TEST_F(Conformance, TheDesktopsOpenerIsWaitedForWithoutStoppingTimersAndItsAnswerTold) {
+    for (const int exitStatus : {3, 0}) {
+        const testing_support::TempFolder folder("zq-conformance");
+        const std::string go = folder.path() + "/go";
+        const std::string seen = folder.path() + "/seen";
+        if (!driver->standInDesktopOpener(exitStatus, go, seen))
+            GTEST_SKIP() << "the shell opens a file at once";
+        ui().setTimer(1, 20);
+        const int ticksBefore = dialog.ticks;
+        std::optional<bool> told;
+        driver->platform().openWithDesktop(dialog, folder.path() + "/ZQ7 log.CSV",
+                                           [&](bool opened) { told = opened; });
+        driver->runUntil([&] { return dialog.ticks >= ticksBefore + 3; });
+        EXPECT_FALSE(told.has_value()) << "told before the opener ended";
+        std::ofstream(go) << "";
+        driver->runUntil([&] { return told.has_value(); });
+        EXPECT_EQ(told, exitStatus == 0) << exitStatus;
+        std::ifstream given(seen);
+        const std::string argument{std::istreambuf_iterator<char>(given), {}};
+        EXPECT_EQ(argument, folder.path() + "/ZQ7 log.CSV");
+        ui().killTimer(1);
+    }
+}
+
 }  // namespace
 }  // namespace conformance

@@ -59,6 +59,14 @@ class Driver {
         bool asksBeforeReplacing = false;
     };
     virtual SaveFileDialogSeen lastSaveFileDialog() = 0;
+    // The desktop's opener is a stand-in that waits until the file `go` exists, writes the
+    // argument it was given into `seen` and ends with `exitStatus`; false where the backend
+    // has no opener of its own to stand in for (the shell answers at once on Windows).
+    virtual bool standInDesktopOpener(int exitStatus, const std::string& go,
+                                      const std::string& seen) {
+        (void)exitStatus, (void)go, (void)seen;
+        return false;
+    }
     // Lets time pass, with events handled, until `done` holds (fails after a long while).
     virtual void runUntil(const std::function<bool()>& done) = 0;
     // Handles what is due now without letting time pass.

@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "conformance/driver.h"
@@ -179,6 +181,22 @@ class QtDriver final : public Driver {
         QWidget* combo = control(d, id);
         combo->setFocus(Qt::TabFocusReason);
         QTest::keyClick(combo, Qt::Key_Down);
+    }
+    bool standInDesktopOpener(int exitStatus, const std::string& go,
+                              const std::string& seen) override {
+        const std::string folder = std::filesystem::path(go).parent_path().string();
+        const std::string script = folder + "/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "i=0\n"
+                              << "while [ ! -e '" << go << "' ] && [ $i -lt 1000 ]; do\n"
+                              << "  sleep 0.01; i=$((i + 1))\n"
+                              << "done\n"
+                              << "printf '%s' \"$1\" > '" << seen << "'\n"
+                              << "exit " << exitStatus << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        ::setenv("PATH", (folder + ":" + (path ? path : "")).c_str(), 1);
+        return true;
     }
     void whenSaveFileDialogOpens(const std::string& path) override {
         whenModal([this, path](QWidget* modal) {

@@ -23,9 +23,21 @@ code=$?
 grep -qx "ZQ Control Panel, Version 1.0 (zq-control-panel [0-9.]*)" "$out" ||
     fail "--version said: $(cat "$out")"
 
-"$program" --unit 7 >"$out" 2>&1
+QT_QPA_PLATFORM=offscreen "$program" --unit 7 >"$out" 2>&1
 code=$?
 [ "$code" -eq 2 ] && [ "$(wc -l <"$out")" -eq 1 ] || fail "--unit 7: exit $code, said: $(cat "$out")"
+
+# Qt's own options are Qt's, the platform's among them even without a display; what Qt leaves
+# is the program's and refused.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ZQ700_SIM_SOCKET=off \
+    ZQ_REPORT_FIRST_PAINT="$(date +%s%N)" "$program" -platform offscreen -style Fusion \
+    -session 1234abcd -reverse >"$out" 2>&1 || fail "Qt's options: exit $?, said: $(cat "$out")"
+grep -q '^first paint:' "$out" || fail "Qt's options did not start the panel: $(cat "$out")"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" -platform offscreen --unit 7 \
+    >"$out" 2>&1
+code=$?
+[ "$code" -eq 2 ] && grep -q "unexpected argument '--unit'" "$out" ||
+    fail "a Qt option then --unit 7: exit $code, said: $(cat "$out")"
 
 env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen ZQ700_SIM_SOCKET=off \
     ZQ_REPORT_FIRST_PAINT="$(date +%s%N)" "$program" >"$out" 2>&1

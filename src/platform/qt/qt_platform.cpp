@@ -1,18 +1,18 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSettings>
 #include <QThread>
-#include <QUrl>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/application.h"
 #include "platform/dialog.h"
@@ -131,8 +131,30 @@ std::unique_ptr<OutputFile> QtPlatform::createFile(const std::string& path, std:
     return createReplacingFile(path, error);
 }
 
-bool QtPlatform::openWithDesktop(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+void QtPlatform::openWithDesktop(Dialog& owner, const std::string& path,
+                                 std::function<void(bool opened)> told) {
+    // The desktop's opener, as Qt's own desktop services start it, but waited for: xdg-open
+    // ends with a status of its own when no program takes the kind ("no method available").
+    // Not owned by the panel: at Exit one still running is left to end by itself, as killing
+    // it could take the program it started with it.
+    auto* opener = new QProcess;
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    const QPointer<QtWindow> window = windowOf(owner);
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [opener, window, answered, told = std::move(told)](bool opened) {
+        if (*answered) return;
+        *answered = true;
+        opener->deleteLater();
+        if (window && window->hasDialog()) told(opened);
+    };
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [answer](int status, QProcess::ExitStatus how) {
+                         answer(how == QProcess::NormalExit && status == 0);
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [answer](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) answer(false);
+    });
+    opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
 }
 
 std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& title,
@@ -175,10 +197,20 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
+// The value of Qt's own option NAME on the command line (Qt takes "-name" and "--name").
+std::optional<std::string> qtOption(int argc, char** argv, const char* name) {
+    const std::string single = std::string("-") + name;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == single || argv[i] == "-" + single) return argv[i + 1];
+    return std::nullopt;
+}
+
 // Qt aborts when it finds no display ("Reinstalling the application may fix this problem"),
 // which tells an operator on SSH or in a container nothing useful.
-bool graphicalSessionMissing() {
-    const std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+bool graphicalSessionMissing(int argc, char** argv) {
+    std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    if (const auto given = qtOption(argc, argv, "platform")) platform = *given;
+    if (qtOption(argc, argv, "display")) return false;
     if (platform.rfind("xcb", 0) == 0) return !isSet("DISPLAY");
     if (platform.rfind("wayland", 0) == 0) return !isSet("WAYLAND_DISPLAY");
     if (!platform.empty()) return false;  // offscreen, vnc, eglfs...: no session needed
@@ -195,8 +227,8 @@ void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int runApplication(int argc, char** argv) {
-    if (graphicalSessionMissing()) {
+int runApplication(int argc, char** argv, const ArgumentsAnswer& answerArguments) {
+    if (graphicalSessionMissing(argc, argv)) {
         std::fprintf(stderr,
                      "zq-control-panel: needs a graphical session and finds none (no DISPLAY or "
                      "WAYLAND_DISPLAY): start it from a desktop, under a virtual display with "
@@ -206,6 +238,8 @@ int runApplication(int argc, char** argv) {
     }
     qtsOwnHandler = qInstallMessageHandler(startUpMessages);
     QApplication application(argc, argv);
+    // QApplication has taken the options it owns out of argv: what is left is the program's.
+    if (const auto code = answerArguments(argc, argv)) return *code;
     reportFirstPaintIfAsked(application);
     posix::PosixModuleLoader loader;
     QtPlatform platform(loader);

@@ -1,8 +1,10 @@
 #pragma once
 // The platform of the real program: Qt widgets and Qt's event loop.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -28,7 +30,8 @@ class QtPlatform final : public Platform {
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& title) override;
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
-    bool openWithDesktop(const std::string& path) override;
+    void openWithDesktop(Dialog& owner, const std::string& path,
+                         std::function<void(bool opened)> told) override;
     void setBusyCursor(bool busy) override;
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
@@ -46,7 +49,11 @@ class QtPlatform final : public Platform {
     std::vector<QtWindow*> modalStack_;
 };
 
-// The program's entry: runs the application object on Qt.
-int runApplication(int argc, char** argv);
+// The exit status when the program's own arguments end it, nothing when it is to run.
+using ArgumentsAnswer = std::function<std::optional<int>(int argc, char** argv)>;
+
+// The program's entry: runs the application object on Qt, once Qt has taken its own options
+// and `answerArguments` has read what is left.
+int runApplication(int argc, char** argv, const ArgumentsAnswer& answerArguments);
 
 }  // namespace platform::qt

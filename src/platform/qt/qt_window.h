@@ -71,6 +71,7 @@ class QtWindow final : public QDialog, public Window {
     void stopTimers();
     // The dialog is gone or going: nothing reaches it any more.
     void forgetDialog();
+    bool hasDialog() const { return !dialogGone_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -193,10 +193,10 @@ class TestPlatform final : public Platform {
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& title) override;
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
-    bool openWithDesktop(const std::string& path) override {
-        if (!desktopOpens_) return false;
-        opened_.push_back(path);
-        return true;
+    void openWithDesktop(Dialog&, const std::string& path,
+                         std::function<void(bool opened)> told) override {
+        if (desktopOpens_) opened_.push_back(path);
+        told(desktopOpens_);
     }
     // Whether the desktop has a program for the files the application opens (default yes).
     void setDesktopOpensFiles(bool opens) { desktopOpens_ = opens; }

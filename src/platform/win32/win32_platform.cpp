@@ -213,13 +213,14 @@ std::unique_ptr<OutputFile> Win32Platform::createFile(const std::string& path, s
     return createReplacingFile(path, error);
 }
 
-bool Win32Platform::openWithDesktop(const std::string& path) {
+void Win32Platform::openWithDesktop(Dialog&, const std::string& path,
+                                    std::function<void(bool opened)> told) {
     const auto opened = [&](const wchar_t* verb) {
         return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, verb, wide(path).c_str(), nullptr,
                                                          nullptr, SW_SHOWNORMAL)) > 32;
     };
-    // No program for the kind: the system's own "Open with" choice.
-    return opened(L"open") || opened(L"openas");
+    // The shell answers at once. No program for the kind: the system's own "Open with" choice.
+    told(opened(L"open") || opened(L"openas"));
 }
 
 void Win32Platform::setBusyCursor(bool busy) {

@@ -29,7 +29,8 @@ class Win32Platform final : public Platform {
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& title) override;
     std::optional<std::string> createTempFile(const std::string& prefix) override;
     std::unique_ptr<OutputFile> createFile(const std::string& path, std::string& error) override;
-    bool openWithDesktop(const std::string& path) override;
+    void openWithDesktop(Dialog& owner, const std::string& path,
+                         std::function<void(bool opened)> told) override;
     void setBusyCursor(bool busy) override;
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
