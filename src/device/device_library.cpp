@@ -31,13 +31,16 @@ std::string versionText(std::span<const std::uint8_t> rootBlock) {
            std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
 }
 
-// The failure as the start-up line says it: the file when one was loaded, else every file
+// The failure as the start-up line says it: the file when one was loaded (with what was
+// wrong with it), the file found and the system's reason it did not load, else every file
 // the loader tried.
 std::string failureLine(platform::ModuleLoader& loader, platform::ModuleHandle module,
-                        const std::string& text) {
+                        const std::string& text, const std::string& detail) {
     std::string line = "device library not loaded (" + text + ")";
     if (const std::string file = module ? loader.fileOf(module) : std::string(); !file.empty())
-        return line + ": " + file;
+        return line + ": " + file + detail;
+    if (const std::string failure = loader.loadFailure(); !failure.empty())
+        return line + ": " + failure;
     line += "; tried";
     const char* separator = " ";
     for (const std::string& file : loader.candidates(kLibraryName)) {
@@ -51,8 +54,9 @@ std::string failureLine(platform::ModuleLoader& loader, platform::ModuleHandle m
 
 bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
                        const ShowFailure& showFailureBox, const NoteLoad& noteLoad) {
-    const auto showFailure = [&](const std::string& text, const std::string& caption) {
-        if (noteLoad) noteLoad(failureLine(loader, library.module, text));
+    const auto showFailure = [&](const std::string& text, const std::string& caption,
+                                 const std::string& detail = {}) {
+        if (noteLoad) noteLoad(failureLine(loader, library.module, text, detail));
         showFailureBox(text, caption);
     };
     library.module = nullptr;
@@ -82,7 +86,8 @@ bool LoadDeviceLibrary(DeviceLibrary& library, platform::ModuleLoader& loader,
     }
 
     if (fileVersionMajor(root) < 1) {
-        showFailure("Incompatible DLL Version!", "ZQ700Comm.DLL Module load failure");
+        showFailure("Incompatible DLL Version!", "ZQ700Comm.DLL Module load failure",
+                    ", version " + versionText(root) + " is below 1");
         return false;
     }
     if (!bindEntryPoints(library, loader)) {

@@ -47,17 +47,16 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
     }
     // A copy that ends before the lines the download counted must not replace a complete
     // earlier copy. Either the unit stopped answering (unplugged, switched off), or it
-    // answers but its file is no longer the one downloaded (the card pulled or changed).
+    // answers with fewer lines than it counted: said as seen, the cause left open.
     if (written && copied < downloadedLineCount) {
         file.reset();
         const std::string where = " after line " + std::to_string(copied) + " of " +
-                                  std::to_string(downloadedLineCount) + ". ";
+                                  std::to_string(downloadedLineCount);
         if (library.DeviceActive(deviceIndex) == 0)
-            showMessage("The unit stopped answering" + where + notWritten, "Error");
+            showMessage("The unit stopped answering" + where + ". " + notWritten, "Error");
         else
             showMessage("The file on the unit ended" + where +
-                            "It is no longer the file that was downloaded (the card may have "
-                            "been taken out or changed): download it again. " +
+                            " that the download counted. Download it again, then save it. " +
                             notWritten,
                         "Error");
         return false;

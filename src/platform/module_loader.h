@@ -39,6 +39,10 @@ class ModuleLoader {
     // as, in the loader's order, and the real file of a loaded module (links followed).
     virtual std::vector<std::string> candidates(const std::string& name) { return {name}; }
     virtual std::string fileOf(ModuleHandle /*module*/) { return {}; }
+    // Why the last load failed when a file was found but did not load: the file and the
+    // system's own reason ("/opt/libZQ700Comm.so: libzqdep.so: cannot open shared object
+    // file: No such file or directory"). Empty when no file was found, or nothing failed.
+    virtual std::string loadFailure() { return {}; }
 };
 
 // The folders of a search-path list (LD_LIBRARY_PATH, PATH), in order; empty entries left out.

@@ -87,7 +87,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
     // A unit unplugged while its rows were read leaves them empty: such a file would look
     // complete and hold a program the unit does not have.
     if (library.DeviceActive(device) == 0) {
-        showMessage("The ZQ700 stopped answering. The file " + path + " was not written.", "Error");
+        showMessage("The unit stopped answering. The file " + path + " was not written.", "Error");
         return;
     }
     if (file->write(settings::SettingsFileBytes(v)) && file->commit()) return;

@@ -392,7 +392,7 @@ void pullFile(Session& session, const Unit& unit, const std::string& name, const
             throw Failure{kStoppedAnswering,
                           session.unitName() + " stopped answering" + where + notWritten};
         throw Failure{kFailed, name + " on " + session.unitName() + " ended" + where +
-                                   " The card may have been taken out or changed: pull it again." +
+                                   " Pull it again." +
                                    notWritten};
     }
 }

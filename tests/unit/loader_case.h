@@ -18,6 +18,8 @@ struct LoaderCase {
     const char* text;    // nullptr: accepted
     const char* caption;
     bool loadedAfterwards;
+    // What the start-up line says beyond the message: the loader's reason, the version found.
+    const char* lineAlsoSays = nullptr;
 };
 
 inline void PrintTo(const LoaderCase& c, std::ostream* os) {
@@ -45,6 +47,9 @@ inline void expectLoadOutcome(platform::ModuleLoader& loader, const LoaderCase& 
     } else {
         EXPECT_EQ(noted[0].rfind(std::string("device library not loaded (") + c.text + ")", 0), 0u)
             << noted[0];
+    }
+    if (c.lineAlsoSays) {
+        EXPECT_NE(noted[0].find(c.lineAlsoSays), std::string::npos) << noted[0];
     }
     if (!c.text) {
         EXPECT_TRUE(ok);

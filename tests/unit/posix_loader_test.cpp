@@ -19,7 +19,8 @@ using testing_support::LoaderCase;
 const LoaderCase kFiles[] = {
     {"v1_0", nullptr, nullptr, true},
     {"v7_0", nullptr, nullptr, true},
-    {"v0_9", "Incompatible DLL Version!", "ZQ700Comm.DLL Module load failure", true},
+    {"v0_9", "Incompatible DLL Version!", "ZQ700Comm.DLL Module load failure", true,
+     "v0_9/libZQ700Comm.so, version 0.9.0.0 is below 1"},
     {"empty", "Unable to obtain DLL version information!", "Quarrolume.DLL Module load failure",
      false},
     {"no_note", "Unable to obtain DLL version information!", "Quarrolume.DLL Module load failure",
@@ -28,11 +29,14 @@ const LoaderCase kFiles[] = {
      false},
     {"missing_export", "Unable to load all DLL functions!", "ZQ700Comm.DLL Module load failure",
      true},
-    {"needs_missing_library", "DLL Module not Found!", "ZQComm.DLL Module load failure", false},
+    // The file found is named with the loader's reason, not listed among files "tried".
+    {"needs_missing_library", "DLL Module not Found!", "ZQComm.DLL Module load failure", false,
+     "needs_missing_library/libZQ700Comm.so: libfixture_dependency.so: cannot open shared "
+     "object file"},
     {"other_machine", "DLL Module not Loaded! Error Code: 193", "ZQComm.DLL Module load failure",
-     false},
+     false, "other_machine/libZQ700Comm.so: a library for another processor"},
     {"unresolved_symbol", "DLL Module not Loaded! Error Code: 127",
-     "ZQComm.DLL Module load failure", false},
+     "ZQComm.DLL Module load failure", false, "undefined symbol"},
     {"export_in_dependency", "Unable to load all DLL functions!",
      "ZQ700Comm.DLL Module load failure", true},
 };

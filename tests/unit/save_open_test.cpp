@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "logs/line_copy.h"
 #include "unit/panel_fixture.h"
 #include "unit/temp_folder.h"
 
@@ -167,18 +169,21 @@ TEST_F(SaveAndOpen, AfterADisconnectionThereIsNothingDownloaded) {
 // read notes whether the busy cursor shows.
 struct CardHooks {
     static inline std::optional<std::uint32_t> unplugAtLine;
-    static inline bool endless = false;  // every line index has a line
+    static inline std::uint32_t linesFrom3Until = 0;  // line indexes 3 to this have a line
     static inline std::optional<std::uint32_t> lineCount;
     static inline const platform::test::TestPlatform* platform = nullptr;
     static inline std::vector<bool> busyAtLine;
 
     static int readLine(std::uint16_t dev, char* line, int size, std::uint32_t index) {
         if (unplugAtLine && *unplugAtLine == index) ZQSim_Event("unplug 0");
-        if (endless && index > 2) {
-            std::snprintf(line, static_cast<std::size_t>(size), "line %u", index);
-            return 1;
+        if (linesFrom3Until) {
+            if (index > linesFrom3Until) return 0;
+            if (index > 2) {
+                std::snprintf(line, static_cast<std::size_t>(size), "line %u", index);
+                return 1;
+            }
         }
-        if (platform && !endless) busyAtLine.push_back(platform->busyCursor());
+        if (platform && !linesFrom3Until) busyAtLine.push_back(platform->busyCursor());
         return ::ReadFileLine(dev, line, size, index);
     }
     static int countLines(std::uint16_t dev, std::uint32_t* count) {
@@ -197,7 +202,7 @@ class UnitGoneDuringCopy : public SaveAndOpen {
     }
     ~UnitGoneDuringCopy() override {
         CardHooks::unplugAtLine.reset();
-        CardHooks::endless = false;
+        CardHooks::linesFrom3Until = 0;
         CardHooks::lineCount.reset();
         CardHooks::platform = nullptr;
         CardHooks::busyAtLine.clear();
@@ -231,8 +236,8 @@ TEST_F(UnitGoneDuringCopy, APartialCopyIsNotOpened) {
               0u);
 }
 
-// The unit still answers, but its file ends before the lines the download counted: the card
-// was pulled or changed since. Said as it is, with what helps.
+// The unit still answers, but its file ends before the lines the download counted: said as
+// seen, with what helps, the cause not guessed.
 TEST_F(UnitGoneDuringCopy, AFileShorterThanTheDownloadWhileTheUnitAnswersIsToldAsSuch) {
     CardHooks::lineCount = 5;
     downloadSettingsFile();
@@ -243,24 +248,47 @@ TEST_F(UnitGoneDuringCopy, AFileShorterThanTheDownloadWhileTheUnitAnswersIsToldA
     EXPECT_EQ(fileText(path), kWhole);
     EXPECT_EQ(platform.boxes().back().caption, "Error");
     EXPECT_EQ(platform.boxes().back().text,
-              "The file on the unit ended after line 3 of 5. It is no longer the file that was "
-              "downloaded (the card may have been taken out or changed): download it again. "
-              "The file " +
+              "The file on the unit ended after line 3 of 5 that the download counted. Download "
+              "it again, then save it. The file " +
                   path + " was not written.");
 }
 
-TEST_F(UnitGoneDuringCopy, AFileLongerThanTheBoundIsNotWrittenInPart) {
+// Years of service: a log of more than a million lines is copied whole.
+TEST_F(UnitGoneDuringCopy, ALogOfMoreThanAMillionLinesIsSavedWhole) {
     downloadSettingsFile();
-    const std::string path = folder + "/ZQ7SET.CSV";
-    std::ofstream(path, std::ios::binary) << kWhole;
-    CardHooks::endless = true;
+    CardHooks::linesFrom3Until = 1'000'001;
     platform.answerNextFolder(folder);
     w->click(IDC_SAVE_FILE);
-    EXPECT_EQ(fileText(path), kWhole);
-    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZQ7SET.CSV"});
-    EXPECT_EQ(
-        platform.boxes().back().text,
-        "The file on the unit has more than 1000000 lines. The file " + path + " was not written.");
+    EXPECT_TRUE(platform.boxes().empty() || platform.boxes().back().caption != "Error");
+    const std::string text = fileText(folder + "/ZQ7SET.CSV");
+    EXPECT_EQ(text.rfind(kWhole, 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1'000'002);
+    EXPECT_EQ(text.substr(text.size() - 14), "line 1000001\r\n");
+}
+
+// No card file holds more lines than its file system allows: a library that goes on beyond
+// them writes nothing in part.
+TEST(CardLineCopy, ALibraryAnsweringBeyondTheBoundCopiesNothingInPart) {
+    std::string written;
+    const auto endless = [](std::uint32_t index, bool& read) {
+        read = true;
+        return std::to_string(index);
+    };
+    const auto sink = [&](const std::string& bytes) {
+        written += bytes;
+        return true;
+    };
+    const logs::LineCopy beyond = logs::CopyLines(endless, sink, {}, 3);
+    EXPECT_TRUE(beyond.tooLong);
+    EXPECT_EQ(beyond.copied, 3u);
+    const auto threeLines = [](std::uint32_t index, bool& read) {
+        read = index < 3;
+        return std::to_string(index);
+    };
+    written.clear();
+    const logs::LineCopy whole = logs::CopyLines(threeLines, sink, {}, 3);
+    EXPECT_FALSE(whole.tooLong);
+    EXPECT_EQ(written, "0\r\n1\r\n2\r\n");
 }
 
 TEST_F(UnitGoneDuringCopy, AFileThatGrewSinceTheDownloadIsSavedWhole) {

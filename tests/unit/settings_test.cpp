@@ -495,7 +495,7 @@ TEST_F(SaveSettings, AUnitUnpluggedWhileItsRowsAreReadLeavesNoFile) {
     save(IDNO, IDYES);
     ASSERT_EQ(platform.boxes().size(), 3u);
     EXPECT_EQ(platform.boxes()[2].text,
-              "The ZQ700 stopped answering. The file " + folder + "/unit1.csv was not written.");
+              "The unit stopped answering. The file " + folder + "/unit1.csv was not written.");
     EXPECT_TRUE(testing_support::filesIn(folder).empty());
 }
 

@@ -101,6 +101,7 @@ std::span<const std::uint8_t> PosixModuleLoader::rootBlock(const std::vector<std
 }
 
 ModuleHandle PosixModuleLoader::load(const std::string& name, long& error) {
+    loadFailure_.clear();
     const std::string path = resolve(name);
     if (path.empty()) {
         error = kErrorModNotFound;
@@ -108,14 +109,20 @@ ModuleHandle PosixModuleLoader::load(const std::string& name, long& error) {
     }
     // glibc reports a library of another processor as "cannot open shared object file",
     // which would read as a missing file: tell the two apart before asking it.
-    if (checkElfHeader(path) != ElfFit::Loadable) {
+    if (const ElfFit fit = checkElfHeader(path); fit != ElfFit::Loadable) {
         error = kErrorBadExeFormat;
+        loadFailure_ = path + (fit == ElfFit::WrongMachine
+                                   ? ": a library for another processor or word size"
+                                   : ": not a shared library (no ELF header)");
         return nullptr;
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle) return handle;
     const char* message = ::dlerror();
     const std::string why = message ? message : "";
+    // dlerror names the file itself for some failures and only the missing dependency for
+    // others.
+    loadFailure_ = why.rfind(path, 0) == 0 ? why : path + ": " + why;
     if (why.find("undefined symbol") != std::string::npos)
         error = kErrorProcNotFound;
     else if (why.find("cannot open shared object file") != std::string::npos)

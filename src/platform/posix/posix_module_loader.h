@@ -26,6 +26,7 @@ class PosixModuleLoader final : public ModuleLoader {
     void unload(ModuleHandle module) override;
     std::vector<std::string> candidates(const std::string& name) override;
     std::string fileOf(ModuleHandle module) override;
+    std::string loadFailure() override { return loadFailure_; }
 
     // The file that `name` resolves to; empty when none exists on the search path. The same
     // name always resolves to the same file, so the probe and the load agree.
@@ -41,6 +42,7 @@ class PosixModuleLoader final : public ModuleLoader {
     const std::optional<std::vector<std::uint8_t>>& versionNote(const std::string& name);
 
     std::vector<std::string> searchPath_;
+    std::string loadFailure_;
     std::map<std::string, std::string> resolved_;
     std::map<std::string, std::optional<std::vector<std::uint8_t>>> notes_;  // by path
 };

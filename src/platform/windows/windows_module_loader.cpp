@@ -4,10 +4,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/windows/wide_text.h"
 
 namespace platform::windows {
+
+namespace {
+
+// The system's text for an error code, on one line.
+std::string systemMessage(long error) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = n && buffer ? utf8(std::wstring(buffer, n)) : std::string();
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text.empty() ? "the system gave no reason" : text;
+}
+
+}  // namespace
 
 std::wstring WindowsModuleLoader::file(const std::string& name) const {
     return folder_.empty() ? wide(name) : wide(folder_ + "\\" + name);
@@ -38,7 +56,18 @@ ModuleHandle WindowsModuleLoader::load(const std::string& name, long& error) {
     HMODULE module = folder_.empty() ? ::LoadLibraryW(file(name).c_str())
                                      : ::LoadLibraryExW(file(name).c_str(), nullptr,
                                                         LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) error = static_cast<long>(::GetLastError());
+    loadFailure_.clear();
+    if (!module) {
+        error = static_cast<long>(::GetLastError());
+        // The file the system would have taken, when one exists: a missing file reads the
+        // same code as a missing dependency of a file that is there.
+        for (const std::string& candidate : candidates(name))
+            if (::GetFileAttributesW(wide(candidate).c_str()) != INVALID_FILE_ATTRIBUTES) {
+                loadFailure_ = candidate + ": " + systemMessage(error) + " (error " +
+                               std::to_string(error) + ")";
+                break;
+            }
+    }
     return reinterpret_cast<ModuleHandle>(module);
 }
 

@@ -23,10 +23,12 @@ class WindowsModuleLoader final : public ModuleLoader {
     void unload(ModuleHandle module) override;
     std::vector<std::string> candidates(const std::string& name) override;
     std::string fileOf(ModuleHandle module) override;
+    std::string loadFailure() override { return loadFailure_; }
 
   private:
     std::wstring file(const std::string& name) const;
     std::string folder_;
+    std::string loadFailure_;
 };
 
 }  // namespace platform::windows
