@@ -79,8 +79,8 @@ class Platform {
     // Whether the file system tells names apart by case (then "A.csv" and "a.csv" are two
     // files, and lower-casing a folder's name loses the folder).
     virtual bool fileNamesCaseSensitive() const = 0;
-    // The most characters a path may have (Windows: 260); 0 where the system sets no such
-    // bound of its own (its file systems refuse what they cannot take).
+    // The most characters a path may have (Windows: 259, MAX_PATH less its NUL); 0 where the
+    // system sets no such bound of its own (its file systems refuse what they cannot take).
     virtual std::size_t longestPath() const = 0;
 
     // The PC's clock, as local time.

@@ -114,4 +114,17 @@ TEST(ReplacingFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(entries(folder.path() + "/kept"), (std::vector<std::string>{"new.csv", "unit1.csv"}));
 }
 
+// Links that loop name no file: refused with the system's reason, both links kept.
+TEST(ReplacingFile, SymbolicLinksThatLoopAreRefusedAndKept) {
+    TempFolder folder("zq-replace");
+    fs::create_symlink("b", folder.path() + "/a");
+    fs::create_symlink("a", folder.path() + "/b");
+    std::string error;
+    EXPECT_FALSE(save(folder.path() + "/a", "new\n", error));
+    EXPECT_EQ(error, std::strerror(ELOOP));
+    EXPECT_TRUE(fs::is_symlink(folder.path() + "/a"));
+    EXPECT_EQ(fs::read_symlink(folder.path() + "/a"), "b");
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "logs/line_copy.h"
+#include "platform/files.h"
 #include "unit/panel_fixture.h"
 #include "unit/temp_folder.h"
 
@@ -346,6 +347,38 @@ TEST_F(EightBitFile, TheFileGetsTheUnitsBytesAndOnlyTheTextBoxConvertsThem) {
     EXPECT_EQ(fileText(platform.openedFiles()[0]),
               "Temp,\xB0"
               "C\r\nCaf\xE9,1\r\n");
+}
+
+// Paths up to the system's bound are written whole, however short the name at their end; one
+// beyond it is refused before anything is written (Windows: MAX_PATH with its NUL).
+TEST(ReplacingFileNearThePathBound, TakesPathsUpToTheBoundAndRefusesALongerOne) {
+    const testing_support::TempFolder base("zq-long");
+    const auto pathOf = [&](std::size_t total) {
+        const std::string name = "/ZQ7SET.CSV";
+        const std::string folder =
+            base.path() + "/" + std::string(total - base.path().size() - 1 - name.size(), 'd');
+        std::filesystem::create_directory(folder);
+        return folder + name;
+    };
+    for (const std::size_t total : {248u, 255u, 259u}) {
+        const std::string path = pathOf(total);
+        ASSERT_EQ(path.size(), total);
+        std::string error;
+        auto file = platform::createReplacingFile(path, error);
+        ASSERT_TRUE(file) << total << ": " << error;
+        ASSERT_TRUE(file->write("a,b\r\n") && file->commit()) << total << ": " << file->error();
+        EXPECT_EQ(fileText(path), "a,b\r\n") << total;
+        EXPECT_EQ(filesIn(std::filesystem::path(path).parent_path().string()),
+                  std::vector<std::string>{"ZQ7SET.CSV"})
+            << total;
+    }
+#ifdef _WIN32
+    std::string error;
+    EXPECT_FALSE(platform::createReplacingFile(pathOf(260), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(filesIn(std::filesystem::path(pathOf(260)).parent_path().string()),
+              std::vector<std::string>{});
+#endif
 }
 
 }  // namespace

@@ -541,7 +541,7 @@ TEST_F(SaveSettings, ANameWithNoRoomForTheExtensionIsRefusedAndNothingWritten) {
     ASSERT_EQ(platform.boxes().size(), 3u);
     EXPECT_EQ(platform.boxes()[2].caption, "Error");
     EXPECT_EQ(platform.boxes()[2].text, "The name " + chosen +
-                                            " leaves no room for \".csv\" within 260 characters. "
+                                            " leaves no room for \".csv\" within 259 characters. "
                                             "The settings were not saved: choose a shorter name.");
     EXPECT_TRUE(testing_support::filesIn(folder).empty());
     EXPECT_EQ(units.count("GetRLRow"), 0u);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -27,10 +28,11 @@ std::string reason(int error) {
 }
 
 // The file a path names once its symbolic links are followed: saving over a link writes the
-// file it points to, as editors do, and the link stays. A path that loops is left as it is
-// (the save then reports the system's reason).
-std::string followLinks(std::string path) {
-    for (int depth = 0; depth < 40; ++depth) {
+// file it points to, as editors do, and the link stays. Nothing for links that loop, or run
+// deeper than the system follows (its ELOOP, as opening the path would say).
+std::optional<std::string> followLinks(std::string path) {
+    constexpr int kDeepestLinks = 40;  // Linux's own limit
+    for (int depth = 0; depth <= kDeepestLinks; ++depth) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
@@ -41,7 +43,7 @@ std::string followLinks(std::string path) {
         path =
             (to.front() == '/' || slash == std::string::npos) ? to : path.substr(0, slash + 1) + to;
     }
-    return path;
+    return std::nullopt;
 }
 
 std::string folderOf(const std::string& path) {
@@ -149,7 +151,12 @@ std::unique_ptr<OutputFile> createReplacingFile(const std::string& path, std::st
         error = reason(ENOENT);
         return nullptr;
     }
-    const std::string target = followLinks(path);
+    const std::optional<std::string> followed = followLinks(path);
+    if (!followed) {
+        error = reason(ELOOP);
+        return nullptr;
+    }
+    const std::string& target = *followed;
     const std::string folder = folderOf(target);
     // The target's folder must exist and take files; a name too long for it is refused here,
     // before any line is read from the unit.

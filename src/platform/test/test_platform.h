@@ -301,7 +301,7 @@ class TestPlatform final : public Platform {
     std::deque<std::optional<std::string>> saveFiles_;
     std::vector<SaveFileDialog> saveFileDialogs_;
     bool caseSensitive_ = true;
-    std::size_t longestPath_ = 260;  // as on Windows, unless a test says otherwise
+    std::size_t longestPath_ = 259;  // as on Windows (260 with the NUL), unless a test says
     std::tm localTimeAtStart_ = [] {
         std::tm t{};
         t.tm_year = 2016 - 1900;  // 7 March 2016, 09:05:00

@@ -35,7 +35,7 @@ class Win32Platform final : public Platform {
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::string& typeLabel) override;
     bool fileNamesCaseSensitive() const override { return false; }
-    std::size_t longestPath() const override { return MAX_PATH; }
+    std::size_t longestPath() const override { return MAX_PATH - 1; }  // and its NUL
     std::tm localTime() override;
 
     Win32Window* windowOf(const Dialog& dialog) const;

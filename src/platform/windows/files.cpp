@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/windows/wide_text.h"
@@ -75,6 +76,31 @@ class ReplacingFile final : public OutputFile {
     std::string error_;
 };
 
+// The system's extended form of a full path ("\\?\C:\...", "\\?\UNC\server\..."), which no
+// MAX_PATH bounds: the new contents' short sibling may be longer than the target's own name.
+std::wstring extendedPath(const std::wstring& path) {
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD n = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size) return path;
+    full.resize(n);
+    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// A short name, unused for now, beside the target: "~zq" and four hex digits.
+std::wstring besideName(const std::wstring& target, unsigned attempt) {
+    const std::wstring full = extendedPath(target);
+    const auto slash = full.find_last_of(L"\\/");
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    const unsigned unique = (::GetTickCount() + attempt) & 0xFFFF;
+    std::wstring name = L"~zq";
+    for (int shift = 12; shift >= 0; shift -= 4) name += kDigits[(unique >> shift) & 0xF];
+    return full.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + name + L".tmp";
+}
+
 }  // namespace
 
 std::unique_ptr<OutputFile> createReplacingFile(const std::string& path, std::string& error) {
@@ -83,9 +109,13 @@ std::unique_ptr<OutputFile> createReplacingFile(const std::string& path, std::st
         return nullptr;
     }
     const std::wstring target = wide(path);
+    // As Windows bounds a path: MAX_PATH counts the terminating NUL.
+    if (target.size() >= MAX_PATH) {
+        error = errorText(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring beside =
-            target + L".part" + std::to_wstring(::GetTickCount() % 100000 + attempt);
+        const std::wstring beside = besideName(target, attempt);
         const HANDLE file = ::CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE)
