@@ -86,12 +86,14 @@ class Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    // What the units are now, into the state file (when this program holds it).
+    // What the units are now, into the state file (when this program keeps their state).
     void keepState(Simulation& sim) {
-        if (!state_ || !state_->held()) return;
-        for (std::uint16_t d = 0; d < sim.deviceCount(); ++d)
-            if (const Unit* u = sim.unit(d)) kept_[u->serial()] = keptStateOf(*u);
-        state_->save(kept_);
+        for (std::uint16_t d = 0; d < sim.deviceCount(); ++d) keepUnit(sim, d);
+    }
+    // What one unit is now: written only when it changed.
+    void keepUnit(Simulation& sim, std::uint16_t dev) {
+        if (!state_ || !state_->keeps()) return;
+        if (const Unit* u = sim.unit(dev)) state_->keep(u->serial(), keptStateOf(*u));
     }
 
     std::mutex mutex;
@@ -154,17 +156,14 @@ class Library {
     void openState() {
         const auto path = StateFile::chosenPath();
         if (!path) return;
-        state_ = std::make_unique<StateFile>(*path);
-        if (!state_->held())
-            std::fprintf(stderr,
-                         "ZQ700 simulator: another program holds the units' state (%s): these "
-                         "units start from it and keep nothing\n",
-                         path->c_str());
-        kept_ = state_->load();
+        state_ = std::make_unique<StateFile>(
+            *path, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         for (std::uint16_t d = 0; d < simulation_->deviceCount(); ++d)
-            if (Unit* u = simulation_->unit(d))
-                if (auto it = kept_.find(u->serial()); it != kept_.end())
-                    restoreKeptState(*u, it->second);
+            if (Unit* u = simulation_->unit(d)) {
+                if (const auto kept = state_->kept(u->serial())) restoreKeptState(*u, *kept);
+                state_->take(u->serial(), keptStateOf(*u));
+            }
+        state_->noteHeld();
     }
 
     void startEventServer() {
@@ -204,7 +203,6 @@ class Library {
     ManualClock* manual_ = nullptr;
     std::unique_ptr<Simulation> simulation_;
     std::unique_ptr<StateFile> state_;
-    KeptStates kept_;                      // every unit's, those of other scenarios too
     std::unique_ptr<EventServer> server_;  // last: stops before the units go
 };
 
@@ -284,6 +282,23 @@ int act(std::uint16_t dev, Act action) {
     Call call;
     Unit* u = call.connected(dev);
     return u && action(*u) ? 1 : 0;
+}
+
+// A change to what the unit keeps between programs: kept at once, as a unit keeps it, so that
+// a program ended by a signal has kept it too.
+template <typename Act>
+int change(std::uint16_t dev, Act action) {
+    Call call;
+    Unit* u = call.connected(dev);
+    if (!u || !action(*u)) return 0;
+    library().keepUnit(call.sim, dev);
+    return 1;
+}
+
+template <typename T, typename Set>
+int changeArray(std::uint16_t dev, const T* values, int count, Set set) {
+    if (!values || count != kHeads) return 0;
+    return change(dev, [&](Unit& u) { return set(u, headArray(values)); });
 }
 
 }  // namespace
@@ -380,8 +395,8 @@ ZQ_EXPORT int GetPercentageLevel(uint16_t dev, uint16_t* levels, int count) {
 }
 
 ZQ_EXPORT int SetPercentageLevel(uint16_t dev, uint16_t* levels, int count) {
-    return writeArray(dev, levels, count,
-                      [](Unit& u, const auto& v) { return u.setPercentLevels(v); });
+    return changeArray(dev, levels, count,
+                       [](Unit& u, const auto& v) { return u.setPercentLevels(v); });
 }
 
 ZQ_EXPORT int GetPower(uint16_t dev, float* power, int count) {
@@ -389,8 +404,8 @@ ZQ_EXPORT int GetPower(uint16_t dev, float* power, int count) {
 }
 
 ZQ_EXPORT int SetPower(uint16_t dev, float* power, int count) {
-    return writeArray(dev, power, count,
-                      [](Unit& u, const auto& v) { return u.setPowerLevels(v); });
+    return changeArray(dev, power, count,
+                       [](Unit& u, const auto& v) { return u.setPowerLevels(v); });
 }
 
 ZQ_EXPORT int GetIrradiance(uint16_t dev, float* irradiance, int count) {
@@ -398,8 +413,8 @@ ZQ_EXPORT int GetIrradiance(uint16_t dev, float* irradiance, int count) {
 }
 
 ZQ_EXPORT int SetIrradiance(uint16_t dev, float* irradiance, int count) {
-    return writeArray(dev, irradiance, count,
-                      [](Unit& u, const auto& v) { return u.setIrradianceLevels(v); });
+    return changeArray(dev, irradiance, count,
+                       [](Unit& u, const auto& v) { return u.setIrradianceLevels(v); });
 }
 
 ZQ_EXPORT int GetMaxPower(uint16_t dev, float* maxPower, int count) {
@@ -421,8 +436,8 @@ ZQ_EXPORT int GetExposureTimes(uint16_t dev, uint16_t* times, int count) {
 }
 
 ZQ_EXPORT int SetExposureTimes(uint16_t dev, uint16_t* times, int count) {
-    return writeArray(dev, times, count,
-                      [](Unit& u, const auto& v) { return u.setExposureTimes(v); });
+    return changeArray(dev, times, count,
+                       [](Unit& u, const auto& v) { return u.setExposureTimes(v); });
 }
 
 ZQ_EXPORT int GetCountMode(uint16_t dev, uint8_t* mode) {
@@ -430,7 +445,7 @@ ZQ_EXPORT int GetCountMode(uint16_t dev, uint8_t* mode) {
 }
 
 ZQ_EXPORT int SetCountMode(uint16_t dev, uint8_t mode) {
-    return act(dev, [mode](Unit& u) { return u.setCountMode(mode); });
+    return change(dev, [mode](Unit& u) { return u.setCountMode(mode); });
 }
 
 ZQ_EXPORT int RunExposure(uint16_t dev, uint8_t* onOff, int count) {
@@ -524,7 +539,7 @@ ZQ_EXPORT int GetRLRow(uint16_t dev, uint8_t row, uint8_t* head, uint16_t* expTi
 
 ZQ_EXPORT int SetRLRow(uint16_t dev, uint8_t row, uint8_t head, uint16_t expTime, float intensity,
                        uint16_t dwell, uint8_t source, uint8_t repeat, uint8_t calibration) {
-    return act(dev, [&](Unit& u) {
+    return change(dev, [&](Unit& u) {
         return u.setRamplineRow(row,
                                 {head, expTime, intensity, dwell, source, repeat, calibration});
     });
@@ -544,7 +559,7 @@ ZQ_EXPORT int GetRTC(uint16_t dev, char* buffer, int size) {
 ZQ_EXPORT int SetRTC(uint16_t dev, const char* text, int length) {
     if (!text || length <= 0) return 0;
     const std::size_t n = ::strnlen(text, static_cast<std::size_t>(length));
-    return act(dev, [&](Unit& u) { return u.setClock(std::string_view(text, n)); });
+    return change(dev, [&](Unit& u) { return u.setClock(std::string_view(text, n)); });
 }
 
 ZQ_EXPORT int GetPLCLogic(uint16_t dev, uint8_t* logic) {
@@ -552,7 +567,7 @@ ZQ_EXPORT int GetPLCLogic(uint16_t dev, uint8_t* logic) {
 }
 
 ZQ_EXPORT int SetPLCLogic(uint16_t dev, uint8_t logic) {
-    return act(dev, [logic](Unit& u) { return u.setPlcLogic(logic); });
+    return change(dev, [logic](Unit& u) { return u.setPlcLogic(logic); });
 }
 
 ZQ_EXPORT int GetPLCDelay(uint16_t dev, int16_t* delay) {
@@ -560,7 +575,7 @@ ZQ_EXPORT int GetPLCDelay(uint16_t dev, int16_t* delay) {
 }
 
 ZQ_EXPORT int SetPLCDelay(uint16_t dev, int16_t delay) {
-    return act(dev, [delay](Unit& u) { return u.setPlcDelay(delay); });
+    return change(dev, [delay](Unit& u) { return u.setPlcDelay(delay); });
 }
 
 ZQ_EXPORT int GetHeadAss(uint16_t dev, uint8_t* association) {
@@ -573,7 +588,7 @@ ZQ_EXPORT int GetHeadAss(uint16_t dev, uint8_t* association) {
 }
 
 ZQ_EXPORT int SetHeadAss(uint16_t dev, uint8_t association) {
-    return act(dev, [association](Unit& u) { return u.setHeadAssociation(association); });
+    return change(dev, [association](Unit& u) { return u.setHeadAssociation(association); });
 }
 
 ZQ_EXPORT int GetLanguage(uint16_t dev, uint8_t* language) {

@@ -65,6 +65,7 @@ struct RamplineRow {
     std::uint8_t source = 0;
     std::uint8_t repeat = 0;
     std::uint8_t calibration = 0;
+    bool operator==(const RamplineRow&) const = default;
 };
 
 struct UnitConfig {

@@ -2,8 +2,11 @@
 // tests: it loads the library, connects to device 0, says "ready" with the device count, and
 // reports "locked" once device 0's door locks (or gives up after 20 s). With "--hold" it
 // keeps the library loaded until its standard input ends, then frees it and says "freed".
+// With "--set-then-term" it sets every head of device 0 to 77 % and is ended by SIGTERM, the
+// unit never let go.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -22,6 +25,11 @@ int main(int argc, char** argv) {
     lib.SendConnect(0);
     std::printf("ready %u\n", devices);
     std::fflush(stdout);
+    if (argc > 1 && std::string(argv[1]) == "--set-then-term") {
+        std::uint16_t levels[4] = {77, 77, 77, 77};
+        if (!lib.SetPercentageLevel(0, levels, 4)) return 5;
+        std::raise(SIGTERM);
+    }
     if (argc > 1 && std::string(argv[1]) == "--hold") {
         while (std::getchar() != EOF) {
         }
