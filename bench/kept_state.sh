@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-30}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target zq-control-panel zqctl ZQ700Comm >/dev/null
-bin=build/default/bin
+bin=${ZQ_BENCH_BIN:-build/default/bin}  # another folder of the same programs, to compare builds
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -36,7 +36,7 @@ done
 for serial in 7001 7002; do
     ZQ700_SIM_STATE=$scratch/kept.yaml "$bin/zqctl" --unit "$serial" set --head 1 --time 12 >/dev/null
 done
-units=$(grep -c '^  [0-9]*: {' "$scratch/kept.yaml")
+units=$(grep -cE '^  "?[0-9]+"?:' "$scratch/kept.yaml" || true)
 echo "kept state: $units units, $(wc -c <"$scratch/kept.yaml") bytes"
 
 # `measure fresh|kept`: the panel's start with that state file ("ms kB").

@@ -1,9 +1,9 @@
 #include "zqctl/mqtt_link.h"
 
-#include <mosquitto.h>
-
 #include <chrono>
 #include <cstring>
+
+#include "zqctl/mosquitto_api.h"
 
 namespace zqctl {
 
@@ -12,64 +12,60 @@ namespace {
 constexpr int kKeepAliveSeconds = 10;
 constexpr int kQos = 1;
 
-struct Library {
-    Library() { mosquitto_lib_init(); }
-    ~Library() { mosquitto_lib_cleanup(); }
-};
-
-std::string errorText(int rc) {
+std::string errorText(const MosquittoApi& mq, int rc) {
     if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
-    return mosquitto_strerror(rc);
+    return mq.strerror_(rc);
 }
 
 }  // namespace
 
-MqttLink::MqttLink(BrokerOptions options) : options_(std::move(options)) {
-    static Library library;
-    mosq_ = mosquitto_new(options_.clientId.c_str(), true, this);
+MqttLink::MqttLink(BrokerOptions options)
+    : options_(std::move(options)), mq_(Mosquitto(loadError_)) {
+    if (!mq_) return;
+    mosq_ = mq_->new_(options_.clientId.c_str(), true, this);
     if (!mosq_) return;
-    mosquitto_connect_callback_set(mosq_, &MqttLink::onConnect);
-    mosquitto_disconnect_callback_set(mosq_, &MqttLink::onDisconnect);
-    mosquitto_publish_callback_set(mosq_, &MqttLink::onPublish);
-    mosquitto_log_callback_set(mosq_, &MqttLink::onLog);
+    mq_->connect_callback_set_(mosq_, &MqttLink::onConnect);
+    mq_->disconnect_callback_set_(mosq_, &MqttLink::onDisconnect);
+    mq_->publish_callback_set_(mosq_, &MqttLink::onPublish);
+    mq_->log_callback_set_(mosq_, &MqttLink::onLog);
     // Back-off after the broker goes away: 1 s, doubling, at most 30 s.
-    mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
+    mq_->reconnect_delay_set_(mosq_, 1, 30, true);
 }
 
 MqttLink::~MqttLink() {
     if (!mosq_) return;
     if (looping_) {
-        mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, true);
+        mq_->disconnect_(mosq_);
+        mq_->loop_stop_(mosq_, true);
     }
-    mosquitto_destroy(mosq_);
+    mq_->destroy_(mosq_);
 }
 
 std::string MqttLink::start(int timeoutMs) {
+    if (!mq_) return "the MQTT library: " + loadError_;
     if (!mosq_) return "the MQTT client could not be made";
     const std::string broker = options_.host + ":" + std::to_string(options_.port);
-    int rc = mosquitto_will_set(mosq_, options_.willTopic.c_str(), 5, "false", kQos, true);
-    if (rc != MOSQ_ERR_SUCCESS) return "the last will is refused: " + errorText(rc);
+    int rc = mq_->will_set_(mosq_, options_.willTopic.c_str(), 5, "false", kQos, true);
+    if (rc != MOSQ_ERR_SUCCESS) return "the last will is refused: " + errorText(*mq_, rc);
     if (options_.username) {
-        rc = mosquitto_username_pw_set(mosq_, options_.username->c_str(),
-                                       options_.password ? options_.password->c_str() : nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) return "the user name is refused: " + errorText(rc);
+        rc = mq_->username_pw_set_(mosq_, options_.username->c_str(),
+                                   options_.password ? options_.password->c_str() : nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) return "the user name is refused: " + errorText(*mq_, rc);
     }
     if (options_.tlsCaFile) {
-        rc = mosquitto_tls_set(mosq_, options_.tlsCaFile->c_str(), nullptr, nullptr, nullptr,
-                               nullptr);
+        rc = mq_->tls_set_(mosq_, options_.tlsCaFile->c_str(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
-            return "TLS with the certificate " + *options_.tlsCaFile + ": " + errorText(rc);
+            return "TLS with the certificate " + *options_.tlsCaFile + ": " + errorText(*mq_, rc);
     }
-    rc = mosquitto_connect(mosq_, options_.host.c_str(), options_.port, kKeepAliveSeconds);
+    rc = mq_->connect_(mosq_, options_.host.c_str(), options_.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_TLS) {
         std::lock_guard lock(mutex_);
         return "TLS with broker " + broker + " failed" +
                (tlsError_.empty() ? std::string(" (its certificate?)") : ": " + tlsError_);
     }
-    if (rc != MOSQ_ERR_SUCCESS) return "broker " + broker + " unreachable: " + errorText(rc);
-    rc = mosquitto_loop_start(mosq_);
-    if (rc != MOSQ_ERR_SUCCESS) return "the MQTT client's thread: " + errorText(rc);
+    if (rc != MOSQ_ERR_SUCCESS) return "broker " + broker + " unreachable: " + errorText(*mq_, rc);
+    rc = mq_->loop_start_(mosq_);
+    if (rc != MOSQ_ERR_SUCCESS) return "the MQTT client's thread: " + errorText(*mq_, rc);
     looping_ = true;
     std::unique_lock lock(mutex_);
     // The broker's answer, the connection closed before it, or a TLS handshake that failed
@@ -85,15 +81,15 @@ std::string MqttLink::start(int timeoutMs) {
     }
     if (*connackCode_ != 0)
         return "broker " + broker +
-               " refused the connection: " + mosquitto_connack_string(*connackCode_);
+               " refused the connection: " + mq_->connack_string_(*connackCode_);
     return {};
 }
 
 bool MqttLink::publish(const std::string& topic, const std::string& payload, bool retain) {
     if (!mosq_ || !connected_) return false;
     int mid = 0;
-    const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                                     payload.data(), kQos, retain);
+    const int rc = mq_->publish_(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                 payload.data(), kQos, retain);
     if (rc != MOSQ_ERR_SUCCESS) return false;
     std::lock_guard lock(mutex_);
     lastMid_ = mid;
@@ -108,8 +104,8 @@ void MqttLink::stop() {
         std::unique_lock lock(mutex_);
         answered_.wait_for(lock, std::chrono::seconds(5), [this] { return lastSent_; });
     }
-    mosquitto_disconnect(mosq_);
-    mosquitto_loop_stop(mosq_, false);
+    mq_->disconnect_(mosq_);
+    mq_->loop_stop_(mosq_, false);
     looping_ = false;
 }
 

@@ -13,6 +13,8 @@ struct mosquitto;
 
 namespace zqctl {
 
+struct MosquittoApi;
+
 struct BrokerOptions {
     std::string host;
     int port = 1883;
@@ -48,6 +50,8 @@ class MqttLink {
     static void onLog(mosquitto*, void* self, int level, const char* text);
 
     BrokerOptions options_;
+    std::string loadError_;
+    const MosquittoApi* mq_;
     mosquitto* mosq_ = nullptr;
     bool looping_ = false;
     std::atomic<bool> connected_{false}, connectedAnew_{false};
