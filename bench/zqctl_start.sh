@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-50}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target zqctl plain_host ZQ700Comm >/dev/null
-bin=build/default/bin
+bin=${ZQ_BENCH_BIN:-build/default/bin}  # another folder of the same programs, to compare builds
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ZQ700_SIM_STATE=$scratch/units.yaml XDG_RUNTIME_DIR=$scratch

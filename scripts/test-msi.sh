@@ -113,4 +113,21 @@ echo "upgraded to $newer_version: the simulated units kept"
 msiexec /x "$(windows_path "$newer")" || fail "the uninstall failed"
 [ ! -e "$folder" ] && [ -z "$(entries)" ] || fail "left after uninstalling: $(files)"
 echo "uninstalled: nothing left"
+
+# A maker's library copied over the simulated units' own (a training PC): removing the
+# simulated units, by a change of features and by an uninstall, leaves it byte for byte.
+msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
+cp "$stand_in" "$folder/ZQ700Comm.dll"
+msiexec /i "$(windows_path "$msi")" REMOVE=SimulatedUnits || fail "removing the simulated units failed"
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zqctl.exe" ] && maker_unchanged ||
+    fail "the simulated units removed over a maker's library: $(files)"
+msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
+rm -r "$folder"
+msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
+cp "$stand_in" "$folder/ZQ700Comm.dll"
+msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
+[ "$(files)" = "ZQ700Comm.dll" ] && maker_unchanged ||
+    fail "the uninstall over a maker's library copied over the simulated one left: '$(files)'"
+echo "a maker's library copied over the simulated units' own: kept by a change of features and an uninstall"
+rm -r "$folder"
 "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true

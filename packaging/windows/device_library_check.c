@@ -74,3 +74,65 @@ __declspec(dllexport) UINT __stdcall RefuseSimulatedUnitsOverMakersLibrary(MSIHA
     free(line);
     return result;
 }
+
+/* A maker's ZQ700Comm.dll copied over the simulated units' own (on a training PC) is the
+ * IT department's file: when the simulated units are removed (an uninstall, or a change of
+ * features), it is moved aside before the installer removes the component's files and put
+ * back after, byte for byte; a rollback puts it back too. The immediate action plans it and
+ * hands the path to the three deferred ones in their CustomActionData. */
+static const WCHAR* const kKeepSuffix = L".zqkeep";
+
+__declspec(dllexport) UINT __stdcall PlanMakersLibraryKept(MSIHANDLE install) {
+    WCHAR* path = calloc(PATH_CHARS, sizeof(WCHAR));
+    DWORD length = PATH_CHARS - 32;
+    INSTALLSTATE installed = INSTALLSTATE_UNKNOWN, action = INSTALLSTATE_UNKNOWN;
+    if (path &&
+        MsiGetComponentStateW(install, L"SimulatedLibrary", &installed, &action) ==
+            ERROR_SUCCESS &&
+        installed == INSTALLSTATE_LOCAL && action == INSTALLSTATE_ABSENT &&
+        MsiGetTargetPathW(install, L"INSTALLDIR", path, &length) == ERROR_SUCCESS && path[0]) {
+        if (path[wcslen(path) - 1] != L'\\') wcscat(path, L"\\");
+        wcscat(path, L"ZQ700Comm.dll");
+        const DWORD attributes = GetFileAttributesW(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !isSimulatedUnits(path)) {
+            MsiSetPropertyW(install, L"MoveMakersLibraryAside", path);
+            MsiSetPropertyW(install, L"PutMakersLibraryBack", path);
+            MsiSetPropertyW(install, L"UndoMakersLibraryAside", path);
+            say(install, INSTALLMESSAGE_INFO,
+                L"ZQ Control Panel: the ZQ700Comm.dll in the program's folder is not the "
+                L"simulated units' own: it stays");
+        }
+    }
+    free(path);
+    return ERROR_SUCCESS;
+}
+
+/* Moves the file named in CustomActionData (`back` false) to its keeping name, or back. */
+static UINT moveKept(MSIHANDLE install, BOOL back) {
+    WCHAR* path = calloc(PATH_CHARS, sizeof(WCHAR));
+    WCHAR* kept = calloc(PATH_CHARS + 16, sizeof(WCHAR));
+    DWORD length = PATH_CHARS - 16;
+    UINT result = ERROR_SUCCESS;
+    if (path && kept &&
+        MsiGetPropertyW(install, L"CustomActionData", path, &length) == ERROR_SUCCESS && path[0]) {
+        wcscpy(kept, path);
+        wcscat(kept, kKeepSuffix);
+        const WCHAR* from = back ? kept : path;
+        const WCHAR* to = back ? path : kept;
+        if (GetFileAttributesW(from) != INVALID_FILE_ATTRIBUTES &&
+            !MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            result = back ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
+    }
+    free(path);
+    free(kept);
+    return result;
+}
+
+__declspec(dllexport) UINT __stdcall MoveMakersLibraryAside(MSIHANDLE install) {
+    return moveKept(install, FALSE);
+}
+
+__declspec(dllexport) UINT __stdcall PutMakersLibraryBack(MSIHANDLE install) {
+    return moveKept(install, TRUE);
+}

@@ -37,6 +37,7 @@ class EventServer {
     std::string portFile_;
     Handler handler_;
     std::uintptr_t listener_ = ~std::uintptr_t{0};
+    std::uintptr_t portFileHandle_ = 0;
     std::atomic<bool> stopping_{false};
 #else
     std::string path_;

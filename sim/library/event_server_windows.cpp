@@ -20,6 +20,7 @@
 
 #include "sim/library/event_lines.h"
 #include "sim/library/event_server.h"
+#include "sim/library/port_file_windows.h"
 
 namespace sim {
 
@@ -64,13 +65,11 @@ bool receive(Client& client, Handle&& handle) {
 
 // The port a port file names, or 0 when the file holds anything else.
 int portNamedIn(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    char text[40] = {};
-    in.read(text, sizeof text - 1);
+    const std::string line = readPortFile(std::wstring(file.begin(), file.end()));
     unsigned port = 0;
     char end = 0;
-    if (std::sscanf(text, "127.0.0.1:%5u%c", &port, &end) != 2 || end != '\n' || port == 0 ||
-        port > 65535)
+    if (std::sscanf((line + "\n").c_str(), "127.0.0.1:%5u%c", &port, &end) != 2 || end != '\n' ||
+        port == 0 || port > 65535)
         return 0;
     return static_cast<int>(port);
 }
@@ -120,10 +119,9 @@ EventServer::~EventServer() {
     stopping_ = true;
     // Only reached as the process ends (the library is pinned), when no other thread runs.
     if (thread_.joinable()) thread_.detach();
-    if (listener_ != INVALID_SOCKET) {
-        ::closesocket(static_cast<SOCKET>(listener_));
-        std::remove(portFile_.c_str());
-    }
+    if (listener_ != INVALID_SOCKET) ::closesocket(static_cast<SOCKET>(listener_));
+    // The port file goes as it closes (and with the process, however it ends).
+    if (portFileHandle_) ::CloseHandle(reinterpret_cast<HANDLE>(portFileHandle_));
 }
 
 bool EventServer::start(std::string& error) {
@@ -151,7 +149,20 @@ bool EventServer::start(std::string& error) {
     }
     makeNonBlocking(s);
     path_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    std::ofstream(portFile_, std::ios::binary | std::ios::trunc) << path_ << "\n";
+    const HANDLE file = ::CreateFileA(
+        portFile_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const std::string line = path_ + "\n";
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE ||
+        !::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+        error = "cannot write " + portFile_ + ": error " + std::to_string(::GetLastError());
+        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+        ::closesocket(s);
+        ::WSACleanup();
+        return false;
+    }
+    portFileHandle_ = reinterpret_cast<std::uintptr_t>(file);
     listener_ = s;
     pinThisLibrary();
     thread_ = std::thread([this] { run(); });

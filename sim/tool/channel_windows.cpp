@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "sim/library/port_file_windows.h"
 #include "sim/tool/channel.h"
 
 namespace sim::tool {
@@ -101,8 +102,7 @@ std::vector<RunningSimulator> runningSimulators(std::string& none) {
     for (const auto& entry : std::filesystem::directory_iterator(folder(), ignored)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("zq700-sim-", 0) != 0 || entry.path().extension() != ".port") continue;
-        std::string where;
-        std::ifstream(entry.path()) >> where;
+        const std::string where = readPortFile(entry.path().wstring());
         int code = 0;
         const SOCKET s = connectTo(where, code);
         if (s != INVALID_SOCKET) {

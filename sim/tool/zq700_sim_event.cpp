@@ -76,6 +76,25 @@ std::string serialsIn(const std::string& units) {
     return serials;
 }
 
+// Sends one event and reads its answer; false when the connection failed (said). An event
+// the simulator refused sets `status` to 1.
+bool sendEvent(sim::tool::Channel& channel, const std::string& e, int& status) {
+    if (!channel.send(e + "\n")) {
+        std::fprintf(stderr, "zq700-sim-event: the connection broke\n");
+        return false;
+    }
+    std::string reply;
+    if (!channel.receive(reply)) {
+        std::fprintf(stderr, "zq700-sim-event: no answer to \"%s\"\n", e.c_str());
+        return false;
+    }
+    if (reply.rfind("ok", 0) != 0) {
+        std::fprintf(stderr, "zq700-sim-event: \"%s\": %s", e.c_str(), reply.c_str());
+        status = 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +129,7 @@ int main(int argc, char** argv) {
         for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
         events.push_back(joined);
     }
-    if (fromInput)
-        for (std::string line; std::getline(std::cin, line);)
-            if (!line.empty()) events.push_back(line);
-    if (events.empty()) {
+    if (events.empty() && !fromInput) {
         usage(stderr);
         return 2;
     }
@@ -154,7 +170,7 @@ int main(int argc, char** argv) {
         printUnits(units);
         return 0;
     }
-    const auto channel = sim::tool::Channel::open(socketPath, error);
+    auto channel = sim::tool::Channel::open(socketPath, error);
     if (!channel) {
         std::fprintf(stderr, "zq700-sim-event: cannot reach %s: %s\n", socketPath.c_str(),
                      error.c_str());
@@ -162,21 +178,28 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     for (const auto& e : events) {
-        if (!channel->send(e + "\n")) {
-            std::fprintf(stderr, "zq700-sim-event: the connection broke\n");
-            status = 1;
-            break;
+        if (!sendEvent(*channel, e, status)) return 1;
+    }
+    if (!fromInput) return status;
+    // From standard input: each line as it is read (a trainer typing events sees each take
+    // effect at once); a wrong line is said and the next ones still go. Each line has a
+    // connection of its own, so that time spent typing never meets the port's idle timeout.
+    for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string why;
+        if (!sim::parseEvent(line, why)) {
+            std::fprintf(stderr, "zq700-sim-event: \"%s\": %s\n", line.c_str(), why.c_str());
+            status = 2;
+            continue;
         }
-        std::string reply;
-        if (!channel->receive(reply)) {
-            std::fprintf(stderr, "zq700-sim-event: no answer to \"%s\"\n", e.c_str());
-            status = 1;
-            break;
+        channel = sim::tool::Channel::open(socketPath, error);
+        if (!channel) {
+            std::fprintf(stderr, "zq700-sim-event: cannot reach %s: %s\n", socketPath.c_str(),
+                         error.c_str());
+            return 1;
         }
-        if (reply.rfind("ok", 0) != 0) {
-            std::fprintf(stderr, "zq700-sim-event: \"%s\": %s", e.c_str(), reply.c_str());
-            status = 1;
-        }
+        if (!sendEvent(*channel, line, status)) return 1;
     }
     return status;
 }

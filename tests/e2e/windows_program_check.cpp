@@ -23,6 +23,7 @@
 
 #include "platform/windows/wide_text.h"
 #include "res/resource.h"
+#include "sim/library/port_file_windows.h"
 
 namespace {
 
@@ -191,8 +192,8 @@ int main(int argc, char** argv) {
         ("zq700-sim-" + std::to_string(process.dwProcessId) + ".port");
     SOCKET idle = INVALID_SOCKET, flooding = INVALID_SOCKET;
     if (mode == "exit-with-clients") {
-        int port = 0;
-        std::ifstream(portFile).ignore(10, ':') >> port;
+        const std::string where = sim::readPortFile(portFile.wstring());
+        const int port = where.empty() ? 0 : std::atoi(where.c_str() + where.find(':') + 1);
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
         idle = connectToPort(port);
@@ -215,8 +216,9 @@ int main(int argc, char** argv) {
     if (mode == "exit-with-clients") {
         ::closesocket(idle);
         ::closesocket(flooding);
-        if (std::filesystem::exists(portFile)) return fail(portFile.string() + " is left behind");
-        std::printf("port file removed\n");
     }
+    // Whether it ever connected or not, the simulated units' port file goes with the program.
+    if (std::filesystem::exists(portFile)) return fail(portFile.string() + " is left behind");
+    if (mode != "missing-library") std::printf("port file removed\n");
     return 0;
 }

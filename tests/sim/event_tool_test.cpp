@@ -74,6 +74,22 @@ TEST_F(EventTool, LocksTheDoorOfAUnitInAnotherProcess) {
     EXPECT_EQ(finish(host), 0);
 }
 
+// A trainer typing events: each line acts as it is read, before the input ends; a wrong line
+// is said and the next still goes.
+TEST_F(EventTool, EventsFromStandardInputActAsEachLineIsRead) {
+    FILE* host = startHost();
+    ASSERT_NE(host, nullptr);
+    while (readLine(host).rfind("ready", 0) != 0) {
+    }
+    FILE* typing = ::popen((kTool + " --socket " + socket + " - 2>/dev/null").c_str(), "w");
+    ASSERT_NE(typing, nullptr);
+    std::fputs("door-lock\ndoor-lock 0\n", typing);
+    std::fflush(typing);
+    EXPECT_EQ(readLine(host), "locked\n");     // the host gives up after 20 s
+    EXPECT_EQ(exitCode(::pclose(typing)), 2);  // the wrong first line
+    EXPECT_EQ(finish(host), 0);
+}
+
 TEST_F(EventTool, RefusesBadEventsAndMissingUnits) {
     FILE* host = startHost();
     ASSERT_NE(host, nullptr);
