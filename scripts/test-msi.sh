@@ -51,8 +51,11 @@ run_installed() { "$wine" "$check" "$program" "$1" 2>&1 | tr -d '\r' | sed 's/^/
 rm -rf "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 
-# Installed silently, without the simulated units.
+# Installed silently, without the simulated units; the entry names the folder.
 msiexec /i "$(windows_path "$msi")" || fail "the silent install failed"
+"$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+    tr -d '\r' | grep -q 'InstallLocation.*REG_SZ *C:\\Program Files\\ZQ Control Panel' ||
+    fail "the Add/Remove Programs entry names no install location"
 [ "$(files)" = "LICENCE.txt zq-control-panel.exe zqctl.exe" ] || fail "installed files: $(files)"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
 [ "$(entries)" = "ZQ Control Panel|ZQ Control Panel developers|$version" ] ||
