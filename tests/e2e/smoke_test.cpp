@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -312,6 +313,11 @@ int main(int argc, char** argv) {
     std::ofstream(scenario) << "devices:\n  - heads: [{exposure: 1.5}]\n  - active: false\n"
                                "  - {serial: 7002, software_version: 100}\n";
     ::setenv("ZQ700_SIM_SCENARIO", scenario.c_str(), 1);
+    // The units keep their state, as the program ships, in a file of the test's own that
+    // starts empty (never the user's).
+    const std::string state = std::string(ZQ_SCREENSHOT_DIR) + "/e2e-units.yaml";
+    std::filesystem::remove(state);
+    ::setenv("ZQ700_SIM_STATE", state.c_str(), 1);
     // The event socket is on, as the program ships.
     eventSocket = "/tmp/zq-e2e-" + std::to_string(::getpid()) + ".sock";
     ::setenv("ZQ700_SIM_SOCKET", eventSocket.c_str(), 1);
