@@ -86,7 +86,7 @@ add_test(NAME windows_smoke COMMAND windows_smoke)
 # a flooding client connected, and its port file goes with it. scripts/test-windows.sh also
 # runs the check on the installed program.
 add_executable(windows_program_check e2e/windows_program_check.cpp)
-target_include_directories(windows_program_check PRIVATE ${PROJECT_SOURCE_DIR}/src
+target_include_directories(windows_program_check PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(windows_program_check PRIVATE zq_platform ws2_32 gdiplus)
 set_target_properties(windows_program_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZQ_BIN_DIR})

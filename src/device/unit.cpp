@@ -25,36 +25,61 @@ std::uint16_t Unit::softwareVersion() const {
     return version;
 }
 
+const char* ReadName(Read read) {
+    static const char* const names[] = {
+        "GetHeadHours", "GetHeadWaveLength", "GetMaximumTemperatures", "GetPercentageLevel",
+        "GetPower", "GetIrradiance", "GetMaxPower", "GetMaxIrradiance", "GetMinInt",
+        "GetExposureTimes", "GetUnitStatus", "ReturnTemperatureReading", "GetExposureCount",
+        "GetCalibration", "GetCountMode", "GetCalibrationTime"};
+    return names[static_cast<unsigned>(read)];
+}
+
+namespace {
+
+void note(UnitReading& r, Read read, int result) {
+    const std::uint32_t bit = 1u << static_cast<unsigned>(read);
+    r.failedReads = result != 0 ? r.failedReads & ~bit : r.failedReads | bit;
+}
+
+}  // namespace
+
 UnitReading Unit::read() const {
     UnitReading r;
     const auto d = device_;
-    lib_.GetHeadHours(d, &r.ledHours[0], &r.ledHours[1], &r.ledHours[2], &r.ledHours[3]);
-    lib_.GetHeadWaveLength(d, &r.wavelength[0], &r.wavelength[1], &r.wavelength[2],
-                           &r.wavelength[3]);
-    lib_.GetMaximumTemperatures(d, &r.maxTemperature[0], &r.maxTemperature[1], &r.maxTemperature[2],
-                                &r.maxTemperature[3]);
-    lib_.GetPercentageLevel(d, r.percentLevel.data(), kHeads);
-    lib_.GetPower(d, r.power.data(), kHeads);
-    lib_.GetIrradiance(d, r.irradiance.data(), kHeads);
-    lib_.GetMaxPower(d, r.maxPower.data(), kHeads);
-    lib_.GetMaxIrradiance(d, r.maxIrradiance.data(), kHeads);
-    lib_.GetMinInt(d, r.minIntensity.data(), kHeads);
-    lib_.GetExposureTimes(d, r.exposureTime.data(), kHeads);
+    note(r, Read::HeadHours,
+         lib_.GetHeadHours(d, &r.ledHours[0], &r.ledHours[1], &r.ledHours[2], &r.ledHours[3]));
+    note(r, Read::WaveLength,
+         lib_.GetHeadWaveLength(d, &r.wavelength[0], &r.wavelength[1], &r.wavelength[2],
+                                &r.wavelength[3]));
+    note(r, Read::MaxTemperatures,
+         lib_.GetMaximumTemperatures(d, &r.maxTemperature[0], &r.maxTemperature[1],
+                                     &r.maxTemperature[2], &r.maxTemperature[3]));
+    note(r, Read::PercentageLevel, lib_.GetPercentageLevel(d, r.percentLevel.data(), kHeads));
+    note(r, Read::Power, lib_.GetPower(d, r.power.data(), kHeads));
+    note(r, Read::Irradiance, lib_.GetIrradiance(d, r.irradiance.data(), kHeads));
+    note(r, Read::MaxPower, lib_.GetMaxPower(d, r.maxPower.data(), kHeads));
+    note(r, Read::MaxIrradiance, lib_.GetMaxIrradiance(d, r.maxIrradiance.data(), kHeads));
+    note(r, Read::MinInt, lib_.GetMinInt(d, r.minIntensity.data(), kHeads));
+    note(r, Read::ExposureTimes, lib_.GetExposureTimes(d, r.exposureTime.data(), kHeads));
     readTick(r);
     return r;
 }
 
 void Unit::readTick(UnitReading& r) const {
     const auto d = device_;
-    lib_.GetUnitStatus(d, &r.headWords[0], &r.headWords[1], &r.headWords[2], &r.headWords[3],
-                       &r.unitFlags);
-    lib_.ReturnTemperatureReading(d, &r.temperature[0], &r.temperature[1], &r.temperature[2],
-                                  &r.temperature[3]);
-    lib_.GetExposureCount(d, r.exposureCount.data(), kHeads);
-    lib_.GetCalibration(d, r.calibration.data(), static_cast<int>(r.calibration.size()));
-    lib_.GetCountMode(d, &r.countMode);
-    lib_.GetCalibrationTime(d, &r.calibrationHours[0], &r.calibrationHours[1],
-                            &r.calibrationHours[2], &r.calibrationHours[3]);
+    note(r, Read::UnitStatus,
+         lib_.GetUnitStatus(d, &r.headWords[0], &r.headWords[1], &r.headWords[2],
+                            &r.headWords[3], &r.unitFlags));
+    note(r, Read::Temperatures,
+         lib_.ReturnTemperatureReading(d, &r.temperature[0], &r.temperature[1],
+                                       &r.temperature[2], &r.temperature[3]));
+    note(r, Read::ExposureCount, lib_.GetExposureCount(d, r.exposureCount.data(), kHeads));
+    note(r, Read::Calibration,
+         lib_.GetCalibration(d, r.calibration.data(), static_cast<int>(r.calibration.size())));
+    note(r, Read::CountMode, lib_.GetCountMode(d, &r.countMode));
+    note(r, Read::CalibrationTime,
+         lib_.GetCalibrationTime(d, &r.calibrationHours[0], &r.calibrationHours[1],
+                                 &r.calibrationHours[2], &r.calibrationHours[3]));
 }
 
 bool Unit::setPercentLevels(PerHead<std::uint16_t> levels) const {
@@ -91,10 +116,13 @@ bool Unit::saveSettingsInUnit() const {
 Unit::PlcSettings Unit::plcSettings() const {
     PlcSettings s;
     std::uint8_t logic = 0;
-    if (lib_.GetPLCLogic(device_, &logic) != 0) s.logic = logic;
-    lib_.GetPLCDelay(device_, &s.delay);
-    lib_.GetHeadAss(device_, &s.headAssociation);
-    lib_.GetLanguage(device_, &s.language);
+    if (lib_.GetPLCLogic(device_, &logic) != 0)
+        s.logic = logic;
+    else
+        s.failed.push_back("GetPLCLogic");
+    if (lib_.GetPLCDelay(device_, &s.delay) == 0) s.failed.push_back("GetPLCDelay");
+    if (lib_.GetHeadAss(device_, &s.headAssociation) == 0) s.failed.push_back("GetHeadAss");
+    if (lib_.GetLanguage(device_, &s.language) == 0) s.failed.push_back("GetLanguage");
     return s;
 }
 bool Unit::setPlcLogic(std::uint8_t logic) const {
@@ -116,10 +144,11 @@ bool Unit::setClock(const std::string& text) const {
     return lib_.SetRTC(device_, text.c_str(), static_cast<int>(text.size())) != 0;
 }
 
-rampline::RamplineRow Unit::ramplineRow(int number) const {
+std::optional<rampline::RamplineRow> Unit::ramplineRow(int number) const {
     rampline::RamplineRow r;
-    lib_.GetRLRow(device_, static_cast<std::uint8_t>(number), &r.head, &r.expTime, &r.intensity,
-                  &r.dwell, &r.source, &r.repeat, &r.calibration);
+    if (lib_.GetRLRow(device_, static_cast<std::uint8_t>(number), &r.head, &r.expTime,
+                      &r.intensity, &r.dwell, &r.source, &r.repeat, &r.calibration) == 0)
+        return std::nullopt;
     return r;
 }
 bool Unit::setRamplineRow(int number, const rampline::RamplineRow& r) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "device/device_library.h"
 #include "rampline/rampline_row.h"
@@ -17,7 +18,30 @@ inline constexpr int kHeads = 4;
 template <typename T>
 using PerHead = std::array<T, kHeads>;
 
-// Everything the panel shows of a unit, read in one go.
+// The reads of a full reading, each one library call.
+enum class Read : std::uint8_t {
+    HeadHours,
+    WaveLength,
+    MaxTemperatures,
+    PercentageLevel,
+    Power,
+    Irradiance,
+    MaxPower,
+    MaxIrradiance,
+    MinInt,
+    ExposureTimes,
+    UnitStatus,
+    Temperatures,
+    ExposureCount,
+    Calibration,
+    CountMode,
+    CalibrationTime,
+};
+// The library call behind a read ("GetPercentageLevel").
+const char* ReadName(Read read);
+
+// Everything the panel shows of a unit, read in one go, and which reads the unit did not
+// answer (their fields then hold nothing the unit said).
 struct UnitReading {
     PerHead<std::uint16_t> headWords{};
     std::uint16_t unitFlags = 0;
@@ -27,6 +51,8 @@ struct UnitReading {
     PerHead<float> irradiance{}, power{}, maxIrradiance{}, maxPower{};
     std::uint8_t countMode = 0;
     std::array<std::uint8_t, 6> calibration{};  // per head: running; then the failure flags
+    std::uint32_t failedReads = 0;               // a bit per Read
+    bool failed(Read read) const { return failedReads & (1u << static_cast<unsigned>(read)); }
     bool operator==(const UnitReading&) const = default;
 };
 
@@ -62,6 +88,8 @@ class Unit {
         std::int16_t delay = 0;
         std::uint8_t headAssociation = 0;
         std::uint8_t language = 0;
+        // The calls the unit did not answer ("GetPLCDelay"), in the order made.
+        std::vector<std::string> failed;
     };
     PlcSettings plcSettings() const;
     bool setPlcLogic(std::uint8_t logic) const;
@@ -72,7 +100,8 @@ class Unit {
     std::optional<std::string> clock() const;
     bool setClock(const std::string& text) const;
 
-    rampline::RamplineRow ramplineRow(int number) const;  // 1 to 32
+    // Row `number` (1 to 32); nothing when the unit did not answer.
+    std::optional<rampline::RamplineRow> ramplineRow(int number) const;
     bool setRamplineRow(int number, const rampline::RamplineRow& row) const;
 
     // The SD card's file: opened, its line count; nothing when there is no card or file.

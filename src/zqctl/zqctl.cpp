@@ -177,6 +177,29 @@ PerHead<std::uint8_t> headsNamed(const std::vector<std::string>& words) {
     return heads;
 }
 
+// A command writes back only what the unit said: a read it did not answer ends the command
+// before anything is written.
+void requireReads(const Session& session, const device::UnitReading& r,
+                  std::initializer_list<device::Read> reads) {
+    std::string failed;
+    for (const device::Read read : reads)
+        if (r.failed(read)) failed += (failed.empty() ? "" : ", ") + std::string(ReadName(read));
+    if (!failed.empty())
+        throw Failure{kStoppedAnswering,
+                      session.unitName() + " did not answer " + failed + ": nothing was written"};
+}
+
+void requirePlc(const Session& session, const Unit::PlcSettings& plc) {
+    std::string failed;
+    // A unit of software 100 has no head association to give.
+    const bool association = session.identity().softwareVersion > 100;
+    for (const std::string& call : plc.failed)
+        if (association || call != "GetHeadAss") failed += (failed.empty() ? "" : ", ") + call;
+    if (!failed.empty())
+        throw Failure{kStoppedAnswering,
+                      session.unitName() + " did not answer " + failed + ": nothing was written"};
+}
+
 void refuseWhileDoorLocked(const device::UnitReading& r, const std::string& what) {
     if (r.unitFlags & device::kDoorLocked)
         throw Failure{kRefused, "the unit's door is locked: " + what + " cannot change"};
@@ -234,6 +257,13 @@ int set(Session& session, const Options& o, int head, const std::optional<std::s
     const Unit unit = session.choose(o);
     const device::UnitReading r = unit.read();
     const int h = head - 1;
+    using device::Read;
+    requireReads(session, r, {Read::UnitStatus});
+    if (levelText)
+        requireReads(session, r,
+                     {Read::MinInt, Read::MaxIrradiance, Read::MaxPower, Read::PercentageLevel,
+                      Read::Irradiance, Read::Power});
+    if (timeText) requireReads(session, r, {Read::ExposureTimes});
     refuseWhileDoorLocked(r, "levels and times");
     // Every value is checked before anything is written.
     std::optional<panel::LevelChoice> level;
@@ -311,6 +341,7 @@ int onOff(Session& session, const Options& o, const std::vector<std::string>& wo
     const PerHead<std::uint8_t> heads = headsNamed(words);
     const Unit unit = session.choose(o);
     const device::UnitReading r = unit.read();
+    requireReads(session, r, {device::Read::UnitStatus});
     refuseWhileDoorLocked(r, "the heads");
     PerHead<std::uint8_t> state{};
     for (int h = 0; h < kHeads; ++h)
@@ -326,6 +357,7 @@ int calibration(Session& session, const Options& o, const std::vector<std::strin
     const PerHead<std::uint8_t> heads = headsNamed(words);
     const Unit unit = session.choose(o);
     const device::UnitReading r = unit.read();
+    if (start) requireReads(session, r, {device::Read::UnitStatus});
     if (start)
         for (int h = 0; h < kHeads; ++h)
             if (heads[h] && (r.headWords[h] & panel::kCalibratedBit))
@@ -435,9 +467,18 @@ int logsPull(Session& session, const Options& o, Streams& io, const std::string&
     return kOk;
 }
 
-settings::Rows unitRows(const Unit& unit) {
+// The unit's 32 rows; a row the unit did not give ends the command: a step missing from a
+// recipe would be erased on the unit that later takes it.
+settings::Rows unitRows(const Session& session, const Unit& unit) {
     settings::Rows rows{};
-    for (int i = 0; i < rampline::kRows; ++i) rows[i] = unit.ramplineRow(i + 1);
+    for (int i = 0; i < rampline::kRows; ++i) {
+        const auto row = unit.ramplineRow(i + 1);
+        if (!row)
+            throw Failure{kStoppedAnswering, session.unitName() +
+                                                 " did not answer GetRLRow for row " +
+                                                 std::to_string(i + 1) + ": nothing was written"};
+        rows[i] = *row;
+    }
     return rows;
 }
 
@@ -454,17 +495,22 @@ settings::SettingsFileValues settingsValues(Session& session, const Unit& unit) 
     settings::SettingsFileValues v;
     v.at = localNow();
     const Unit::PlcSettings plc = unit.plcSettings();
+    requirePlc(session, plc);
     v.plcLogic = plc.logic.value_or(0);
     v.plcDelay = plc.delay;
     v.headAssociation = plc.headAssociation;
     v.language = plc.language;
     const device::UnitReading r = unit.read();
+    using device::Read;
+    requireReads(session, r,
+                 {Read::UnitStatus, Read::PercentageLevel, Read::Irradiance, Read::Power,
+                  Read::ExposureTimes, Read::CountMode});
     v.serial = session.identity().serial;
     for (int h = 0; h < kHeads; ++h)
         v.heads[h] = {panel::intensityMode(r.headWords[h]), r.exposureTime[h], r.percentLevel[h],
                       r.irradiance[h], r.power[h]};
     v.countMode = r.countMode;
-    v.rows = unitRows(unit);
+    v.rows = unitRows(session, unit);
     // Rows read from a unit that went away would be empty, and look like a program.
     session.stillAnswering(unit);
     return v;
@@ -499,7 +545,7 @@ int settingsCommand(Session& session, const Options& o, Streams& io, const std::
 int ramplineCommand(Session& session, const Options& o, Streams& io, const std::string& action,
                     const std::string& path) {
     const Unit unit = session.choose(o);
-    const settings::Rows rows = unitRows(unit);
+    const settings::Rows rows = unitRows(session, unit);
     session.stillAnswering(unit);
     if (action == "show") {
         io.out << "ROW  HEAD  TIME   LEVEL   DWELL  SOURCE\n";
@@ -596,9 +642,12 @@ std::vector<Change> writeRows(const Unit& unit, const rampline::RamplineProgram&
     for (int slot : rampline::SlotsToWrite(program))
         unit.setRamplineRow(slot + 1, program.slots[slot].row);
     for (int slot : rampline::SlotsToWrite(program)) {
-        const rampline::RamplineRow now = unit.ramplineRow(slot + 1);
-        if (!(now == program.slots[slot].row))
-            missed.push_back({"Rampline row " + std::to_string(slot + 1), rowText(now, slot),
+        const auto now = unit.ramplineRow(slot + 1);
+        if (!now)
+            missed.push_back({"Rampline row " + std::to_string(slot + 1), "not read back",
+                              rowText(program.slots[slot].row, slot)});
+        else if (!(*now == program.slots[slot].row))
+            missed.push_back({"Rampline row " + std::to_string(slot + 1), rowText(*now, slot),
                               rowText(program.slots[slot].row, slot)});
     }
     return missed;
@@ -644,7 +693,13 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
                                     "'s: give --to-other-unit to restore them onto it"};
     const device::UnitReading r = unit.read();
     const Unit::PlcSettings plc = unit.plcSettings();
-    const settings::Rows rows = unitRows(unit);
+    const settings::Rows rows = unitRows(session, unit);
+    using device::Read;
+    requireReads(session, r,
+                 {Read::UnitStatus, Read::PercentageLevel, Read::Irradiance, Read::Power,
+                  Read::ExposureTimes, Read::CountMode, Read::MinInt, Read::MaxIrradiance,
+                  Read::MaxPower});
+    requirePlc(session, plc);
     const rampline::HeadLimits limits = limitsOf(r);
     checkRows(file.rows, limits);
     session.stillAnswering(unit);
@@ -775,7 +830,9 @@ int ramplineImport(Session& session, const Options& o, Streams& io, const std::s
     const settings::Rows& file = std::get<settings::Rows>(read);
     const Unit unit = session.choose(o);
     const device::UnitReading r = unit.read();
-    const settings::Rows rows = unitRows(unit);
+    const settings::Rows rows = unitRows(session, unit);
+    requireReads(session, r,
+                 {device::Read::MinInt, device::Read::MaxIrradiance, device::Read::MaxPower});
     checkRows(file, limitsOf(r));
     session.stillAnswering(unit);
     const rampline::RamplineProgram program = programFrom(file, rows);

@@ -346,6 +346,83 @@ TEST_F(Zqctl, AMalformedOrUnfittingFileIsRefusedWithItsLineAndNothingIsWritten) 
     }
 }
 
+// ---------------------------------------------------------------- a library that fails
+
+// Reads that fail and leave what they like in their outputs, as a failing library may.
+struct FailingReads {
+    static inline int rlRowFailing = 0;  // the row GetRLRow fails for; 0 none
+    static int percent(std::uint16_t, std::uint16_t* levels, int count) {
+        for (int i = 0; i < count; ++i) levels[i] = 24589;
+        return 0;
+    }
+    static int times(std::uint16_t, std::uint16_t* times, int count) {
+        for (int i = 0; i < count; ++i) times[i] = 17488;
+        return 0;
+    }
+    static int status(std::uint16_t, std::uint16_t* a, std::uint16_t* b, std::uint16_t* c,
+                      std::uint16_t* d, std::uint16_t* unit) {
+        *a = *b = *c = *d = *unit = 0;
+        return 0;
+    }
+    static int plcLogic(std::uint16_t, std::uint8_t* logic) {
+        *logic = 0;
+        return 0;
+    }
+    static int rlRow(std::uint16_t dev, std::uint8_t row, std::uint8_t* head, std::uint16_t* time,
+                     float* level, std::uint16_t* dwell, std::uint8_t* source, std::uint8_t* repeat,
+                     std::uint8_t* calibration) {
+        if (row == rlRowFailing) return 0;
+        return ::GetRLRow(dev, row, head, time, level, dwell, source, repeat, calibration);
+    }
+};
+
+// A command writes back only what the unit said: a read it did not answer writes nothing
+// (neither to the unit nor to a file, an earlier one kept) and ends with 6, naming the call.
+TEST_F(Zqctl, NothingIsWrittenFromAReadTheUnitDidNotAnswer) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    std::ofstream(recipe, std::ios::binary) << "earlier";
+    struct Case {
+        const char* entry;
+        void* hook;
+        int rlRowFailing;
+        std::vector<std::string> args;
+        const char* said;
+        const char* neverCalled;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"GetPercentageLevel", reinterpret_cast<void*>(&FailingReads::percent), 0,
+              {"set", "--head", "3", "--level", "55%"}, "GetPercentageLevel",
+              "SetPercentageLevel"},
+             {"GetExposureTimes", reinterpret_cast<void*>(&FailingReads::times), 0,
+              {"set", "--head", "2", "--time", "3"}, "GetExposureTimes", "SetExposureTimes"},
+             {"GetUnitStatus", reinterpret_cast<void*>(&FailingReads::status), 0, {"on", "1"},
+              "GetUnitStatus", "RunExposure"},
+             {"GetRLRow", reinterpret_cast<void*>(&FailingReads::rlRow), 4,
+              {"settings", "save", recipe}, "GetRLRow for row 4", nullptr},
+             {"GetPLCLogic", reinterpret_cast<void*>(&FailingReads::plcLogic), 0,
+              {"settings", "save", recipe}, "GetPLCLogic", nullptr},
+             {"GetRLRow", reinterpret_cast<void*>(&FailingReads::rlRow), 31,
+              {"rampline", "export", recipe}, "GetRLRow for row 31", nullptr},
+         }) {
+        void* const kept = units.loader.exports[c.entry];
+        units.loader.exports[c.entry] = c.hook;
+        FailingReads::rlRowFailing = c.rlRowFailing;
+        units.clear();
+        std::vector<std::string> args{"--unit", "7001"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        units.loader.exports[c.entry] = kept;
+        EXPECT_EQ(r.exit, zqctl::kStoppedAnswering) << c.entry << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(std::string("did not answer ") + c.said));
+        EXPECT_THAT(r.err, HasSubstr("nothing was written"));
+        if (c.neverCalled) {
+            EXPECT_EQ(units.count(c.neverCalled), 0u) << c.entry;
+        }
+        EXPECT_EQ(fileBytes(recipe), "earlier") << c.entry;
+    }
+    EXPECT_EQ(status()["heads"][2]["level_percent"], 75);
+}
+
 // The settings file of zqctl and of the panel's Save Settings, for the same unit state: the
 // same bytes but for the moment of the save.
 class ZqctlAndPanel : public testing_support::PanelTest {
