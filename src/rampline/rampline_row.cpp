@@ -85,31 +85,25 @@ CellReadBack readLevel(std::string text, RamplineRow& row, const HeadLimits& lim
     if (row.head == kRepeatHead) return restore(decimal(row.repeat));
     // Only a step names a head whose limits apply.
     if (!isStep(row.head)) return kReject;
-    const int h = row.head - 1;
-    const double minimum = limits.minPercent[h];
+    RamplineRow read = row;
     const bool hasPoint = text.find('.') != std::string::npos;
     if (hasPoint && text.find('W') != std::string::npos) {
         for (char& c : text)
             if (c == 'W') c = ' ';
-        const float x = readFloat(text);
-        const float most = limits.maxPower[h];
-        if (!(minimum / 100 * double{most} <= x && x <= most)) return kReject;
-        row.intensity = x;
-        row.calibration = kPower;
-        return kAccept;
+        read.intensity = readFloat(text);
+        read.calibration = kPower;
+    } else if (hasPoint) {
+        read.intensity = readFloat(text);
+        read.calibration = kIrradiance;
+    } else {
+        const long long n = panel::readInteger(text);
+        if (n < 0 || n > 100) return kReject;
+        read.intensity = static_cast<float>(n);
+        read.calibration = kPercent;
     }
-    if (hasPoint) {
-        const float x = readFloat(text);
-        const float most = limits.maxIrradiance[h];
-        if (!(minimum / 100 * double{most} <= x && x <= most)) return kReject;
-        row.intensity = x;
-        row.calibration = kIrradiance;
-        return kAccept;
-    }
-    const long long n = panel::readInteger(text);
-    if (n < limits.minPercent[h] || n > 100) return kReject;
-    row.intensity = static_cast<float>(n);
-    row.calibration = kPercent;
+    if (!LevelWithinLimits(read, limits)) return kReject;
+    row.intensity = read.intensity;
+    row.calibration = read.calibration;
     return kAccept;
 }
 
@@ -152,6 +146,24 @@ RowTexts FormatRow(const RamplineRow& row, int slot) {
     t[kColumnDwell] = repeat ? "Times" : row.dwell == 0 ? "P" : tenthsText(row.dwell);
     t[kColumnSource] = sourceText(row.source);
     return t;
+}
+
+bool LevelWithinLimits(const RamplineRow& row, const HeadLimits& limits) {
+    if (!isStep(row.head)) return false;
+    const int h = row.head - 1;
+    const double minimum = limits.minPercent[h];
+    const float x = row.intensity;
+    switch (row.calibration) {
+        case kPower:
+            return minimum / 100 * double{limits.maxPower[h]} <= x && x <= limits.maxPower[h];
+        case kIrradiance:
+            return minimum / 100 * double{limits.maxIrradiance[h]} <= x &&
+                   x <= limits.maxIrradiance[h];
+        case kPercent:
+            return x == std::floor(x) && minimum <= x && x <= 100;
+        default:
+            return false;
+    }
 }
 
 CellReadBack ReadBackCell(Column column, const std::string& text, RamplineRow& row,

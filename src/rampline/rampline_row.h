@@ -83,6 +83,10 @@ struct CellReadBack {
 CellReadBack ReadBackCell(Column column, const std::string& text, RamplineRow& row,
                           const HeadLimits& limits);
 
+// Whether a step's level, by its value and unit (percent whole), lies within its head's
+// limits on the unit, as the editor's Level cell takes it.
+bool LevelWithinLimits(const RamplineRow& row, const HeadLimits& limits);
+
 // Empties the slot, marking it erased when it held a step.
 void DeleteRow(RamplineProgram& program, int slot);
 // Makes the row a Repeat row of count 2, its other fields kept.

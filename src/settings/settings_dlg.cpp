@@ -10,6 +10,7 @@
 #include "res/resources.h"
 #include "settings/clock_text.h"
 #include "settings/delay_validation.h"
+#include "settings/plc_choices.h"
 
 namespace settings {
 
@@ -53,8 +54,7 @@ bool CSettings::OnInitDialog() {
     plcLogicRead_ = GetPLCLogic(deviceIndex, &logic) != 0;
     if (plcLogicRead_) {
         plcLogic = logic;
-        w.addComboString(IDC_PLC_LOGIC, "Normal");
-        w.addComboString(IDC_PLC_LOGIC, "Inverted");
+        for (const char* entry : kPlcLogicChoices) w.addComboString(IDC_PLC_LOGIC, entry);
         w.setComboSelection(IDC_PLC_LOGIC, plcLogic);
     }
 
@@ -75,7 +75,7 @@ bool CSettings::OnInitDialog() {
         headAssociation = association;
         w.setVisible(IDC_HEAD_ASSOCIATION, true);
         w.setVisible(IDC_HEAD_ASSOCIATION_LABEL, true);
-        for (const char* entry : {"Off", "1", "2", "3", "4"})
+        for (const char* entry : kHeadAssociationChoices)
             w.addComboString(IDC_HEAD_ASSOCIATION, entry);
         w.setComboSelection(IDC_HEAD_ASSOCIATION, headAssociation);
     }

@@ -2,8 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "settings/delay_validation.h"
+#include "settings/plc_choices.h"
 
 namespace settings {
 
@@ -28,32 +32,34 @@ long long whole(const std::string& field, const char* what, long long lo, long l
     long long v = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), v);
     if (field.empty() || error != std::errc() || end != field.data() + field.size())
-        throw Refused{std::string(what) + ": \"" + field + "\" is not a whole number"};
+        throw Refused{std::string(what) + ": " + Quoted(field) + " is not a whole number"};
     if (v < lo || v > hi)
-        throw Refused{std::string(what) + ": " + field + " is outside " + std::to_string(lo) +
-                      " to " + std::to_string(hi)};
+        throw Refused{std::string(what) + ": " + std::to_string(v) + " is outside " +
+                      std::to_string(lo) + " to " + std::to_string(hi)};
     return v;
 }
 
-// "12.5": whole seconds and one digit of tenths, as the writer writes them.
+// "12.5": whole seconds and one digit of tenths, as the writer writes them (no sign: "-0.5"
+// is no time).
 std::uint16_t tenths(const std::string& field, const char* what) {
     const std::size_t dot = field.find('.');
-    if (dot == std::string::npos || dot + 2 != field.size() || field[dot + 1] < '0' ||
-        field[dot + 1] > '9')
-        throw Refused{std::string(what) + ": \"" + field + "\" is not seconds with one decimal"};
+    if (dot == std::string::npos || dot == 0 || dot + 2 != field.size() || field[0] < '0' ||
+        field[0] > '9' || field[dot + 1] < '0' || field[dot + 1] > '9')
+        throw Refused{std::string(what) + ": " + Quoted(field) +
+                      " is not seconds with one decimal"};
     const long long seconds = whole(field.substr(0, dot), what, 0, 6553);
     const long long t = seconds * 10 + (field[dot + 1] - '0');
-    if (t > 65535) throw Refused{std::string(what) + ": " + field + " is too long"};
+    if (t > 65535) throw Refused{std::string(what) + ": " + Quoted(field) + " is too long"};
     return static_cast<std::uint16_t>(t);
 }
 
 float number(const std::string& field, const char* what) {
     if (field.empty() || field.find_first_not_of("0123456789.-+eE") != std::string::npos)
-        throw Refused{std::string(what) + ": \"" + field + "\" is not a number"};
+        throw Refused{std::string(what) + ": " + Quoted(field) + " is not a number"};
     char* end = nullptr;
     const double v = std::strtod(field.c_str(), &end);
     if (end != field.c_str() + field.size() || !std::isfinite(v) || std::fabs(v) > 1e30)
-        throw Refused{std::string(what) + ": \"" + field + "\" is not a number"};
+        throw Refused{std::string(what) + ": " + Quoted(field) + " is not a number"};
     return static_cast<float>(v);
 }
 
@@ -77,7 +83,7 @@ std::pair<int, rampline::RamplineRow> rowOf(const std::string& line) {
     r.dwell = tenths(f[4], "Dwell");
     const bool watts = !f[3].empty() && f[3].back() == 'W';
     if (watts != (r.calibration == rampline::kPower))
-        throw Refused{"Intensity: \"" + f[3] + "\" does not match calibration " + f[7]};
+        throw Refused{"Intensity: " + Quoted(f[3]) + " does not match calibration " + f[7]};
     r.intensity = number(withoutW(f[3]), "Intensity");
     return {rowNumber, r};
 }
@@ -105,6 +111,27 @@ panel::IntensityMode modeOf(const std::string& field) {
 
 }  // namespace
 
+std::string Quoted(const std::string& field) {
+    constexpr std::size_t kShown = 40;
+    std::string text = "\"";
+    for (std::size_t i = 0; i < field.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (field.size() > kShown) text += "...";
+    return text + "\"";
+}
+
 std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& bytes) {
     if (bytes.size() > kLargestReadFile) return FileProblem{1, "the file is larger than 1 MiB"};
     if (bytes.find('\n') != std::string::npos)
@@ -115,7 +142,7 @@ std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& byte
     try {
         if (lines[0] != kSettingsFileHeader) throw Refused{"not the settings file's header"};
         at = 2;
-        if (lines.size() < 3) throw Refused{"the file ends before its values"};
+        if (lines.size() < 2) throw Refused{"the values expected; the file ends before them"};
         const std::vector<std::string> f = split(lines[1], ',');
         if (f.size() != 24)
             throw Refused{"24 values expected, " + std::to_string(f.size()) + " found"};
@@ -140,11 +167,16 @@ std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& byte
             count = c;
         }
         v.countMode = static_cast<std::uint8_t>(1 - count);
-        v.plcLogic = static_cast<std::uint8_t>(whole(f[20], "PLC Inverted", 0, 255));
-        v.plcDelay = static_cast<std::int16_t>(whole(f[21], "Aux Delay", -32768, 32767));
-        v.headAssociation = static_cast<std::uint8_t>(whole(f[22], "Aux Channel", 0, 255));
+        // The PLC values as the Settings window would take them.
+        v.plcLogic =
+            static_cast<std::uint8_t>(whole(f[20], "PLC Inverted", 0, kPlcLogicChoices.size() - 1));
+        v.plcDelay = static_cast<std::int16_t>(whole(f[21], "Aux Delay", -kMostDelay, kMostDelay));
+        v.headAssociation = static_cast<std::uint8_t>(
+            whole(f[22], "Aux Channel", 0, kHeadAssociationChoices.size() - 1));
         v.language = static_cast<std::uint8_t>(whole(f[23], "Language", 0, 255));
         at = 3;
+        if (lines.size() < 3)
+            throw Refused{"the Rampline header expected; the file ends before it"};
         if (lines[2] != kRamplineHeader) throw Refused{"not the Rampline header"};
         v.rows = rowsOf(lines, 3, at);
         return r;

@@ -29,6 +29,10 @@ struct ReadSettings {
     std::string date, time;     // as written
 };
 
+// A field of a file (or a typed value) as a one-line message shows it: in double quotes, its
+// control bytes escaped (\r, \x1b...), cut to 40 characters.
+std::string Quoted(const std::string& field);
+
 std::variant<ReadSettings, FileProblem> ReadSettingsFile(const std::string& bytes);
 std::variant<Rows, FileProblem> ReadRamplineCsv(const std::string& bytes);
 

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
 #endif
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Loader loader;
+    zqctl::StartStopWatchdog();
     return zqctl::Run(args, loader, {std::cout, std::cerr, terminal});
 }

@@ -44,10 +44,10 @@ class Monitor {
             const auto started = Clock::now();
             if (link_.takeConnected()) sayOnline();
             if (started >= nextScan) {
-                rescan();
+                rescan(stop);
                 nextScan = started + std::chrono::milliseconds(options_.rescanMs);
             }
-            poll();
+            poll(stop);
             SleepUntil(started + std::chrono::milliseconds(options_.intervalMs), stop);
         }
         for (auto& [device, w] : units_)
@@ -76,9 +76,11 @@ class Monitor {
         event(w, {{"event", "unit_gone"}});
     }
 
-    void rescan() {
+    // Both look at `stop` between units: a unit whose calls hang delays a stop by its own
+    // call only.
+    void rescan(const std::atomic<bool>& stop) {
         const std::uint16_t n = lib_.GetNumDevicesConnected();
-        for (std::uint16_t d = 0; d < n; ++d) {
+        for (std::uint16_t d = 0; d < n && !stop; ++d) {
             const device::Unit unit(lib_, d);
             const bool active = unit.active();
             auto it = units_.find(d);
@@ -100,8 +102,9 @@ class Monitor {
         }
     }
 
-    void poll() {
+    void poll(const std::atomic<bool>& stop) {
         for (auto& [device, w] : units_) {
+            if (stop) return;
             if (!w.present) continue;
             const device::Unit unit(lib_, device);
             if (!unit.active()) {

@@ -6,12 +6,16 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "device/device_library.h"
 #include "device/status_word.h"
@@ -44,16 +48,53 @@ using device::PerHead;
 using device::Unit;
 
 std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
+#ifndef _WIN32
+int stopPipe[2] = {-1, -1};  // the watchdog's wake-up, written by the handler
+#endif
 
-extern "C" void requestStop(int) {
+extern "C" void requestStop(int signal) {
+    stopSignal = signal;
     stopRequested = true;
+#ifndef _WIN32
+    if (stopPipe[1] >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const auto n = ::write(stopPipe[1], &wake, 1);
+    }
+#endif
 }
+
+// Ctrl+C and SIGTERM ask every command to stop. Without SA_RESTART, a blocking open or read
+// (a FIFO given as a file) returns at once.
+void installStopHandlers() {
+    stopRequested = false;
+    stopSignal = 0;
+#ifdef _WIN32
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+#else
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+#endif
+}
+
 
 // A failure the command ends with: its exit status and its one line.
 struct Failure {
     int exit;
     std::string text;
 };
+
+// A command stops here when asked to: nothing more is written, its unit is let go as the
+// session ends. The status is the shell's for the signal (130 for Ctrl+C, 143 for SIGTERM).
+void stopPoint() {
+    if (stopRequested)
+        throw Failure{128 + stopSignal.load(), "interrupted: nothing more was written"};
+}
 
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -137,12 +178,14 @@ class Session {
                                       "): choose one with --unit SERIAL"};
         }
         const Listed chosen = candidates.front();
+        stopPoint();
         const Unit unit(library_, chosen.device);
         if (!unit.connect())
             throw Failure{kStoppedAnswering,
                           "unit " + std::to_string(chosen.serial) + " did not take the connection"};
         connected_ = chosen.device;
         identity_ = {chosen.device, chosen.serial, chosen.softwareVersion};
+        stopPoint();
         return unit;
     }
 
@@ -171,7 +214,7 @@ PerHead<std::uint8_t> headsNamed(const std::vector<std::string>& words) {
             continue;
         }
         if (w.size() != 1 || w[0] < '1' || w[0] > '4')
-            throw Failure{kUsage, "\"" + w + "\" is no head: 1 to 4, or all"};
+            throw Failure{kUsage, settings::Quoted(w) + " is no head: 1 to 4, or all"};
         heads[static_cast<std::size_t>(w[0] - '1')] = 1;
     }
     return heads;
@@ -189,13 +232,18 @@ void requireReads(const Session& session, const device::UnitReading& r,
                       session.unitName() + " did not answer " + failed + ": nothing was written"};
 }
 
-void requirePlc(const Session& session, const Unit::PlcSettings& plc) {
+// The PLC calls the unit did not answer ("GetPLCDelay, GetLanguage"); empty when it answered
+// all it has (a unit of software 100 has no head association to give).
+std::string unanswered(const Session& session, const Unit::PlcSettings& plc) {
     std::string failed;
-    // A unit of software 100 has no head association to give.
     const bool association = session.identity().softwareVersion > 100;
     for (const std::string& call : plc.failed)
         if (association || call != "GetHeadAss") failed += (failed.empty() ? "" : ", ") + call;
-    if (!failed.empty())
+    return failed;
+}
+
+void requirePlc(const Session& session, const Unit::PlcSettings& plc) {
+    if (const std::string failed = unanswered(session, plc); !failed.empty())
         throw Failure{kStoppedAnswering,
                       session.unitName() + " did not answer " + failed + ": nothing was written"};
 }
@@ -291,7 +339,7 @@ int set(Session& session, const Options& o, int head, const std::optional<std::s
                               double{r.maxPower[h]});
             else
                 std::snprintf(range, sizeof range, "%u%% to 100%%", unsigned{r.minIntensity[h]});
-            throw Failure{kRefused, "level \"" + *levelText + "\" is outside head " +
+            throw Failure{kRefused, "level " + settings::Quoted(*levelText) + " is outside head " +
                                         std::to_string(head) + "'s range, " + range};
         }
     }
@@ -299,11 +347,13 @@ int set(Session& session, const Options& o, int head, const std::optional<std::s
     if (timeText) {
         tenths = panel::readTenthsFrom01To9999(*timeText);
         if (!tenths)
-            throw Failure{kRefused, "time \"" + *timeText + "\" is outside 0.1 to 999.9 s"};
+            throw Failure{kRefused,
+                          "time " + settings::Quoted(*timeText) + " is outside 0.1 to 999.9 s"};
         if (r.headWords[h] & device::kLedOn)
             throw Failure{kRefused, "head " + std::to_string(head) +
                                         " is on: its time cannot change while it runs"};
     }
+    stopPoint();
     bool taken = true;
     if (level) {
         switch (level->mode) {
@@ -363,6 +413,7 @@ int calibration(Session& session, const Options& o, const std::vector<std::strin
             if (heads[h] && (r.headWords[h] & panel::kCalibratedBit))
                 throw Failure{kRefused, "head " + std::to_string(h + 1) +
                                             " is calibrated: clear its calibration first"};
+    stopPoint();
     bool taken = true;
     // One head per call, as the panel's boxes do.
     for (int h = 0; h < kHeads; ++h) {
@@ -409,9 +460,16 @@ void pullFile(Session& session, const Unit& unit, const std::string& name, const
                        << std::flush;
         };
     const logs::LineCopy copy = logs::CopyLines(
-        [&unit](std::uint32_t index, bool& read) { return unit.cardLine(index, read); }, sink,
-        progress);
+        [&unit](std::uint32_t index, bool& read) {
+            if (stopRequested) {  // a copy cut short: not written
+                read = false;
+                return std::string();
+            }
+            return unit.cardLine(index, read);
+        },
+        sink, progress);
     if (io.errIsTerminal) io.err << '\n';
+    stopPoint();
     const std::string notWritten = " " + shown + " was not written.";
     if (copy.tooLong)
         throw Failure{kFailed, name + " on " + session.unitName() + " has more than " +
@@ -424,8 +482,7 @@ void pullFile(Session& session, const Unit& unit, const std::string& name, const
             throw Failure{kStoppedAnswering,
                           session.unitName() + " stopped answering" + where + notWritten};
         throw Failure{kFailed, name + " on " + session.unitName() + " ended" + where +
-                                   " Pull it again." +
-                                   notWritten};
+                                   " Pull it again." + notWritten};
     }
 }
 
@@ -520,8 +577,10 @@ int writeWhole(const std::string& path, const std::string& bytes) {
     std::string reason;
     std::unique_ptr<platform::OutputFile> file = platform::createReplacingFile(path, reason);
     if (!file) throw Failure{kFailed, path + " could not be written: " + reason};
-    if (!file->write(bytes) || !file->commit())
+    if (!file->write(bytes))
         throw Failure{kFailed, path + " could not be written: " + file->error()};
+    stopPoint();  // dropped uncommitted: an earlier file stays
+    if (!file->commit()) throw Failure{kFailed, path + " could not be written: " + file->error()};
     return kOk;
 }
 
@@ -566,14 +625,17 @@ int ramplineCommand(Session& session, const Options& o, Streams& io, const std::
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    stopPoint();  // a FIFO nobody writes to: its open ends on the request
     if (!in) throw Failure{kFailed, path + " cannot be read"};
     std::string bytes;
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        stopPoint();
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > settings::kLargestReadFile)
             throw Failure{kRefused, path + " is larger than 1 MiB"};
     }
+    stopPoint();
     return bytes;
 }
 
@@ -626,27 +688,56 @@ rampline::RamplineProgram programFrom(const settings::Rows& file, const settings
     return program;
 }
 
-void checkRows(const settings::Rows& rows, const rampline::HeadLimits& limits) {
-    for (int i = 0; i < rampline::kRows; ++i) {
-        if (rows[i].head == 0) continue;
-        const std::string cell = refusedCell(rows[i], i, limits);
+// Whether the unit's row already is what the file asks for. A Repeat row is compared on what
+// the file carries (head, source, count, calibration): the unit's also keeps the time, level
+// and dwell of the step it was made from, which no file holds.
+bool sameRow(const rampline::RamplineRow& unit, const rampline::RamplineRow& file) {
+    if (unit.head == rampline::kRepeatHead && file.head == rampline::kRepeatHead)
+        return unit.source == file.source && unit.repeat == file.repeat &&
+               unit.calibration == file.calibration;
+    return unit == file;
+}
+
+// The slots the file changes on the unit, in ascending order.
+std::vector<int> changedSlots(const settings::Rows& unitRows,
+                              const rampline::RamplineProgram& program) {
+    std::vector<int> slots;
+    for (int slot : rampline::SlotsToWrite(program))
+        if (!sameRow(unitRows[slot], program.slots[slot].row)) slots.push_back(slot);
+    return slots;
+}
+
+// The rows that would change, by the editor's rules on this unit: its cells' read-back and
+// each step's level by its value against the head's limits. A row left as it is is not
+// the file's to answer for.
+void checkRows(const rampline::RamplineProgram& program, const std::vector<int>& slots,
+               const rampline::HeadLimits& limits) {
+    for (int i : slots) {
+        const rampline::RamplineRow& row = program.slots[i].row;
+        if (row.head == 0) continue;
+        const std::string at = "Rampline row " + std::to_string(i + 1) + ": its ";
+        const std::string cell = refusedCell(row, i, limits);
         if (!cell.empty())
-            throw Failure{kRefused, "Rampline row " + std::to_string(i + 1) + ": its " + cell +
-                                        " is one the Rampline editor refuses on this unit"};
+            throw Failure{kRefused, at + cell + " is one the Rampline editor refuses on this unit"};
+        if (row.head != rampline::kRepeatHead && !rampline::LevelWithinLimits(row, limits))
+            throw Failure{kRefused, at + "Level " +
+                                        rampline::FormatRow(row, i)[rampline::kColumnLevel] +
+                                        " is outside head " + std::to_string(row.head) +
+                                        "'s limits on this unit"};
     }
 }
 
-// Writes the rows by the editor's rule and tells the rows that did not take.
-std::vector<Change> writeRows(const Unit& unit, const rampline::RamplineProgram& program) {
+// Writes the changed rows and tells the rows that did not take.
+std::vector<Change> writeRows(const Unit& unit, const rampline::RamplineProgram& program,
+                              const std::vector<int>& slots) {
     std::vector<Change> missed;
-    for (int slot : rampline::SlotsToWrite(program))
-        unit.setRamplineRow(slot + 1, program.slots[slot].row);
-    for (int slot : rampline::SlotsToWrite(program)) {
+    for (int slot : slots) unit.setRamplineRow(slot + 1, program.slots[slot].row);
+    for (int slot : slots) {
         const auto now = unit.ramplineRow(slot + 1);
         if (!now)
             missed.push_back({"Rampline row " + std::to_string(slot + 1), "not read back",
                               rowText(program.slots[slot].row, slot)});
-        else if (!(*now == program.slots[slot].row))
+        else if (!sameRow(*now, program.slots[slot].row))
             missed.push_back({"Rampline row " + std::to_string(slot + 1), rowText(*now, slot),
                               rowText(program.slots[slot].row, slot)});
     }
@@ -654,12 +745,10 @@ std::vector<Change> writeRows(const Unit& unit, const rampline::RamplineProgram&
 }
 
 void rowChanges(const settings::Rows& unitRows, const rampline::RamplineProgram& program,
-                std::vector<Change>& changes) {
-    for (int slot : rampline::SlotsToWrite(program))
-        if (!(unitRows[slot] == program.slots[slot].row))
-            changes.push_back({"Rampline row " + std::to_string(slot + 1),
-                               rowText(unitRows[slot], slot),
-                               rowText(program.slots[slot].row, slot)});
+                const std::vector<int>& slots, std::vector<Change>& changes) {
+    for (int slot : slots)
+        changes.push_back({"Rampline row " + std::to_string(slot + 1),
+                           rowText(unitRows[slot], slot), rowText(program.slots[slot].row, slot)});
 }
 
 // What did not take, read back after writing; the exit status it makes.
@@ -695,13 +784,15 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
     const Unit::PlcSettings plc = unit.plcSettings();
     const settings::Rows rows = unitRows(session, unit);
     using device::Read;
-    requireReads(session, r,
-                 {Read::UnitStatus, Read::PercentageLevel, Read::Irradiance, Read::Power,
-                  Read::ExposureTimes, Read::CountMode, Read::MinInt, Read::MaxIrradiance,
-                  Read::MaxPower});
+    requireReads(
+        session, r,
+        {Read::UnitStatus, Read::PercentageLevel, Read::Irradiance, Read::Power,
+         Read::ExposureTimes, Read::CountMode, Read::MinInt, Read::MaxIrradiance, Read::MaxPower});
     requirePlc(session, plc);
     const rampline::HeadLimits limits = limitsOf(r);
-    checkRows(file.rows, limits);
+    const rampline::RamplineProgram program = programFrom(file.rows, rows);
+    const std::vector<int> slots = changedSlots(rows, program);
+    checkRows(program, slots, limits);
     session.stillAnswering(unit);
 
     std::vector<Change> changes;
@@ -767,14 +858,18 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
     if (r.countMode != file.countMode)
         changes.push_back(
             {"count mode", r.countMode == 1 ? "down" : "up", file.countMode == 1 ? "down" : "up"});
-    const rampline::RamplineProgram program = programFrom(file.rows, rows);
-    rowChanges(rows, program, changes);
+    rowChanges(rows, program, slots, changes);
     if (plc.language != file.language)
         io.out << "language: " << unsigned{plc.language} << " -> " << unsigned{file.language}
                << " (shown only: the language is not written)\n";
+    if (!association && plc.headAssociation != file.headAssociation)
+        io.out << "PLC head association: unit " << unsigned{plc.headAssociation} << ", file "
+               << unsigned{file.headAssociation} << " (not written: software "
+               << session.identity().softwareVersion << ")\n";
     tell(io, changes, dryRun);
     for (const std::string& refusal : refusals) io.err << "zqctl: " << refusal << '\n';
     if (dryRun) return refusals.empty() ? kOk : kRefused;
+    stopPoint();
 
     if (plc.logic && *plc.logic != file.plcLogic) unit.setPlcLogic(file.plcLogic);
     if (plc.delay != file.plcDelay) unit.setPlcDelay(file.plcDelay);
@@ -785,12 +880,20 @@ int settingsRestore(Session& session, const Options& o, Streams& io, const std::
     if (irradianceChanged) unit.setIrradiance(irradiance);
     if (powerChanged) unit.setPower(power);
     if (r.countMode != file.countMode) unit.setCountMode(file.countMode);
-    std::vector<Change> missed = writeRows(unit, program);
+    std::vector<Change> missed = writeRows(unit, program, slots);
     session.stillAnswering(unit);
 
     // Read back: what did not take is told.
     const device::UnitReading after = unit.read();
     const Unit::PlcSettings plcAfter = unit.plcSettings();
+    const bool readBack = !after.failed(Read::ExposureTimes) &&
+                          !after.failed(Read::PercentageLevel) && !after.failed(Read::Irradiance) &&
+                          !after.failed(Read::Power) && !after.failed(Read::UnitStatus) &&
+                          !after.failed(Read::CountMode);
+    if (!readBack || !unanswered(session, plcAfter).empty())
+        throw Failure{kStoppedAnswering, session.unitName() +
+                                             " did not answer the reading back: what was written "
+                                             "is not confirmed"};
     if (plc.logic && plcAfter.logic != file.plcLogic)
         missed.push_back({"PLC logic", std::to_string(plcAfter.logic.value_or(0)),
                           std::to_string(file.plcLogic)});
@@ -833,14 +936,16 @@ int ramplineImport(Session& session, const Options& o, Streams& io, const std::s
     const settings::Rows rows = unitRows(session, unit);
     requireReads(session, r,
                  {device::Read::MinInt, device::Read::MaxIrradiance, device::Read::MaxPower});
-    checkRows(file, limitsOf(r));
-    session.stillAnswering(unit);
     const rampline::RamplineProgram program = programFrom(file, rows);
+    const std::vector<int> slots = changedSlots(rows, program);
+    checkRows(program, slots, limitsOf(r));
+    session.stillAnswering(unit);
     std::vector<Change> changes;
-    rowChanges(rows, program, changes);
+    rowChanges(rows, program, slots, changes);
     tell(io, changes, dryRun);
     if (dryRun) return kOk;
-    const std::vector<Change> missed = writeRows(unit, program);
+    stopPoint();
+    const std::vector<Change> missed = writeRows(unit, program, slots);
     session.stillAnswering(unit);
     return tellMissed(io, missed);
 }
@@ -850,7 +955,7 @@ int ramplineImport(Session& session, const Options& o, Streams& io, const std::s
 void readBrokerUrl(const std::string& url, BrokerOptions& broker) {
     const std::string scheme = "mqtt://";
     if (url.rfind(scheme, 0) != 0)
-        throw Failure{kUsage, "--broker: \"" + url + "\" is not mqtt://HOST[:PORT]"};
+        throw Failure{kUsage, "--broker: " + settings::Quoted(url) + " is not mqtt://HOST[:PORT]"};
     std::string rest = url.substr(scheme.size());
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
     const std::size_t colon = rest.rfind(':');
@@ -861,11 +966,12 @@ void readBrokerUrl(const std::string& url, BrokerOptions& broker) {
         const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
         if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 ||
             value > 65535)
-            throw Failure{kUsage, "--broker: \"" + port + "\" is no port (1 to 65535)"};
+            throw Failure{kUsage,
+                          "--broker: " + settings::Quoted(port) + " is no port (1 to 65535)"};
         broker.port = value;
     }
     if (broker.host.empty() || broker.host.find('/') != std::string::npos)
-        throw Failure{kUsage, "--broker: \"" + url + "\" names no host"};
+        throw Failure{kUsage, "--broker: " + settings::Quoted(url) + " names no host"};
 }
 
 std::string firstLineOf(const std::string& path) {
@@ -924,6 +1030,24 @@ int clockCommand(Session& session, const Options& o, Streams& io, bool sync) {
 }
 
 }  // namespace
+
+void StartStopWatchdog() {
+#ifndef _WIN32
+    if (::pipe(stopPipe) != 0) return;
+#endif
+    std::thread([] {
+#ifdef _WIN32
+        while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#else
+        char wake = 0;
+        while (::read(stopPipe[0], &wake, 1) < 0 && errno == EINTR) {
+        }
+#endif
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::fputs("zqctl: interrupted; a call to the device library did not return\n", stderr);
+        std::_Exit(128 + stopSignal.load());
+    }).detach();
+}
 
 int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, Streams io) {
     CLI::App app{"zqctl: the ZQ700 units from the command line", "zqctl"};
@@ -1046,9 +1170,7 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
         return kUsage;
     }
 
-    stopRequested = false;
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    installStopHandlers();
     try {
         if (monitorCmd->parsed()) {
 #ifdef ZQ_HAVE_MQTT

@@ -29,6 +29,10 @@ struct Streams {
     bool errIsTerminal = false;  // a progress bar is drawn only on a terminal
 };
 
+// For the program (not a test running commands in-process): a command asked to stop (Ctrl+C,
+// SIGTERM) that has not ended a second later, stuck in a library call, ends there.
+void StartStopWatchdog();
+
 // Runs the command line `args` (without the program's name) with the library found by
 // `loader`; the exit status.
 int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, Streams io);

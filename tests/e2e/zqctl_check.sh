@@ -83,4 +83,29 @@ kill -TERM "-$watcher" 2>/dev/null || true
 wait "$watcher" || true
 grep -q "another program holds the units' state" "$scratch/err" || fail "the second program said: $(cat "$scratch/err")"
 [ "$(level3)" = 90 ] || fail "the second program's change was kept"
+# SIGTERM ends a command waiting on a FIFO given as its file, promptly, with the shell's 143,
+# its unit let go and the units' state free again (native only: Wine has no FIFOs).
+case "$command" in
+*wine*) ;;
+*)
+    mkfifo "$scratch/fifo"
+    $command --unit 7001 settings restore "$scratch/fifo" >"$scratch/out" 2>"$scratch/err" &
+    waiting=$!
+    # Until it waits for a writer on the FIFO (at most 10 s).
+    for _ in $(seq 200); do
+        grep -q wait_for_partner "/proc/$waiting/wchan" 2>/dev/null && break
+        sleep 0.05
+    done
+    kill -TERM "$waiting"
+    for _ in $(seq 60); do kill -0 "$waiting" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$waiting" 2>/dev/null && { kill -KILL "$waiting"; fail "SIGTERM did not end a command waiting on a FIFO"; }
+    set +e
+    wait "$waiting"
+    got=$?
+    set -e
+    [ "$got" -eq 143 ] || fail "a command ended by SIGTERM: exit $got, said $(cat "$scratch/err")"
+    grep -q "interrupted" "$scratch/err" || fail "a command ended by SIGTERM said: $(cat "$scratch/err")"
+    flock -n "$scratch/units.yaml.lock" true || fail "the units' state is still held"
+    ;;
+esac
 echo "zqctl check: passed"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -422,6 +423,32 @@ TEST_F(Zqctl, NothingIsWrittenFromAReadTheUnitDidNotAnswer) {
     }
     EXPECT_EQ(status()["heads"][2]["level_percent"], 75);
 }
+
+#ifndef _WIN32
+// SIGTERM during a command (here while the unit gives its Rampline rows): it ends with the
+// shell's 143, writes nothing (an earlier file kept) and lets its unit go.
+struct TermDuringRows {
+    static int rlRow(std::uint16_t dev, std::uint8_t row, std::uint8_t* head, std::uint16_t* time,
+                     float* level, std::uint16_t* dwell, std::uint8_t* source, std::uint8_t* repeat,
+                     std::uint8_t* calibration) {
+        if (row == 5) std::raise(SIGTERM);
+        return ::GetRLRow(dev, row, head, time, level, dwell, source, repeat, calibration);
+    }
+};
+
+TEST_F(Zqctl, ACommandAskedToStopWritesNothingAndLetsItsUnitGo) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    std::ofstream(recipe, std::ios::binary) << "earlier";
+    units.loader.exports["GetRLRow"] = reinterpret_cast<void*>(&TermDuringRows::rlRow);
+    units.clear();
+    const Result r = run({"--unit", "7001", "settings", "save", recipe});
+    EXPECT_EQ(r.exit, 143) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("interrupted"));
+    EXPECT_EQ(fileBytes(recipe), "earlier");
+    ASSERT_FALSE(units.calls.empty());
+    EXPECT_EQ(units.calls.back(), "SendDisConnect");
+}
+#endif
 
 // The settings file of zqctl and of the panel's Save Settings, for the same unit state: the
 // same bytes but for the moment of the save.
