@@ -37,8 +37,10 @@ std::string versionText(std::span<const std::uint8_t> rootBlock) {
 std::string failureLine(platform::ModuleLoader& loader, platform::ModuleHandle module,
                         const std::string& text, const std::string& detail) {
     std::string line = "device library not loaded (" + text + ")";
-    if (const std::string file = module ? loader.fileOf(module) : std::string(); !file.empty())
-        return line + ": " + file + detail;
+    if (module) {
+        const std::string file = loader.fileOf(module);
+        return line + ": " + (file.empty() ? std::string(kLibraryName) : file) + detail;
+    }
     if (const std::string failure = loader.loadFailure(); !failure.empty())
         return line + ": " + failure;
     line += "; tried";

@@ -91,6 +91,12 @@ ordered_json StatusJson(const UnitIdentity& unit, const device::UnitReading& r) 
         head["level_unit"] = inUnit ? ordered_json(inUnit->unit) : ordered_json(nullptr);
         head["max_level"] = inUnit ? level(inUnit->maximum) : ordered_json(nullptr);
         head["min_intensity_percent"] = r.minIntensity[h];
+        // What the panel's slider shows, 0 to 100: the level as a share of the head's maximum
+        // in a calibrated head's unit (level_percent is then the unit's own figure, which the
+        // panel does not show), the percentage level otherwise.
+        head["slider_percent"] = inUnit
+                                     ? 100 - panel::sliderPosition(inUnit->value, inUnit->maximum)
+                                     : static_cast<int>(r.percentLevel[h]);
         head["preset_time_s"] = tenths(r.exposureTime[h]);
         head["running_time_s"] = lit ? tenths(r.exposureCount[h]) : ordered_json(nullptr);
         head["temperature_c"] = r.temperature[h];

@@ -82,7 +82,6 @@ void installStopHandlers() {
 #endif
 }
 
-
 // A failure the command ends with: its exit status and its one line.
 struct Failure {
     int exit;
@@ -112,13 +111,15 @@ struct Options {
 class Session {
   public:
     explicit Session(platform::ModuleLoader& loader) : loader_(loader) {
-        std::string failure;
+        // A failure says what the panel's start-up line says: the file refused and why, or
+        // every file tried.
+        std::string line;
         if (device::LoadDeviceLibrary(
-                library_, loader,
-                [&failure](const std::string& text, const std::string&) { failure = text; }))
+                library_, loader, [](const std::string&, const std::string&) {},
+                [&line](const std::string& said) { line = said; }))
             return;
         device::FreeDeviceLibrary(library_, loader_);  // one that loaded but failed its checks
-        throw Failure{kLibrary, oneLine(failure)};
+        throw Failure{kLibrary, oneLine(line)};
     }
     ~Session() {
         if (connected_) Unit(library_, *connected_).disconnect();
@@ -132,6 +133,7 @@ class Session {
         bool active;
         std::uint16_t serial;
         std::uint16_t softwareVersion;
+        bool connects = true;  // it took the connection of the scan
     };
     // Every device index, as the panel's unit list scans them (connect, ask, disconnect);
     // inactive ones are not asked.
@@ -142,7 +144,7 @@ class Session {
             const Unit unit(library_, d);
             Listed listed{d, unit.active(), 0, 0};
             if (listed.active) {
-                unit.connect();
+                listed.connects = unit.connect();
                 listed.serial = unit.serial();
                 listed.softwareVersion = unit.softwareVersion();
                 unit.disconnect();
@@ -264,10 +266,17 @@ int list(Session& session, const Options& o, Streams& io) {
                            {"active", u.active},
                            {"serial", u.active ? nlohmann::ordered_json(u.serial) : nullptr},
                            {"software_version",
-                            u.active ? nlohmann::ordered_json(u.softwareVersion) : nullptr}});
+                            u.active ? nlohmann::ordered_json(u.softwareVersion) : nullptr},
+                           {"connects", u.active ? nlohmann::ordered_json(u.connects) : nullptr}});
         io.out << all.dump() << '\n';
-        return kOk;
     }
+    // A unit that refused the scan's connection is listed as the panel lists it, and told:
+    // every command on it will be refused too.
+    for (const auto& u : units)
+        if (u.active && !u.connects)
+            io.err << "zqctl: unit " << u.serial << " (device " << u.device
+                   << ") did not take the connection\n";
+    if (o.json) return kOk;
     io.out << "DEVICE  SERIAL  SOFTWARE  ACTIVE\n";
     for (const auto& u : units) {
         char line[64];
@@ -1155,8 +1164,9 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
 
     app.footer(
         "Exit status: 0 done, 1 a file not written or a call not taken, 2 bad arguments, 3 no "
-        "device library, 4 no such unit, 5 a value refused, 6 the unit stopped answering, 7 no "
-        "SD card or file, 8 the broker unreachable or refusing. See zqctl(1).");
+        "device library, 4 no such unit, 5 a value refused or a change the unit's state "
+        "forbids, 6 the unit stopped answering, 7 no SD card or file, 8 the broker unreachable "
+        "or refusing, 130/143 stopped by SIGINT/SIGTERM. See zqctl(1).");
 
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());

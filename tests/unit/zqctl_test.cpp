@@ -115,6 +115,8 @@ TEST_F(Zqctl, StatusDecodesWhatThePanelShows) {
     EXPECT_EQ(h1["level"], 1.25);
     EXPECT_EQ(h1["level_unit"], "W/cm2");
     EXPECT_EQ(h1["max_level"], 2.5);
+    EXPECT_EQ(h1["slider_percent"], 50);  // what the panel's slider shows: 1.25 of 2.5
+    EXPECT_EQ(s["heads"][2]["slider_percent"], s["heads"][2]["level_percent"]);
     EXPECT_EQ(h1["calibration"]["calibrated"], true);
     EXPECT_EQ(h1["calibration"]["hours"], 412);
     EXPECT_TRUE(h1["running_time_s"].is_number());
@@ -229,22 +231,23 @@ TEST_F(Zqctl, AMissingCardIsTold) {
     EXPECT_THAT(r.err, HasSubstr("SD Card Not Inserted or File not Found!"));
 }
 
-TEST_F(Zqctl, TheLibraryIsLoadedAsThePanelLoadsItAndItsFailuresToldInThePanelsText) {
+// A library refused is told in the panel's start-up line: the panel's message, and the file
+// refused with its version, or every file tried.
+TEST_F(Zqctl, TheLibraryIsLoadedAsThePanelLoadsItAndItsFailuresToldInThePanelsLine) {
     for (const bool wrongVersion : {false, true}) {
         units.loader.present = wrongVersion;  // no file; then a file of version 0.9
         if (wrongVersion) units.loader.version = testing_support::fixedFileInfo(0, 9);
         device::DeviceLibrary probe;
-        std::string panelSays;
+        std::string panelLine;
         ASSERT_FALSE(device::LoadDeviceLibrary(
-            probe, units.loader,
-            [&panelSays](const std::string& text, const std::string&) { panelSays = text; }));
+            probe, units.loader, [](const std::string&, const std::string&) {},
+            [&panelLine](const std::string& line) { panelLine = line; }));
         device::FreeDeviceLibrary(probe, units.loader);
-        ASSERT_FALSE(panelSays.empty());
-        for (char& c : panelSays)
-            if (c == '\r' || c == '\n') c = ' ';
+        ASSERT_FALSE(panelLine.empty());
         const Result r = run({"list"});
         EXPECT_EQ(r.exit, zqctl::kLibrary);
-        EXPECT_EQ(r.err, "zqctl: " + panelSays + "\n");  // one line, the panel's text
+        EXPECT_EQ(r.err, "zqctl: " + panelLine + "\n");  // one line, the panel's
+        EXPECT_THAT(r.err, HasSubstr(wrongVersion ? "version 0.9.0.0 is below 1" : "tried"));
     }
 }
 
@@ -347,6 +350,114 @@ TEST_F(Zqctl, AMalformedOrUnfittingFileIsRefusedWithItsLineAndNothingIsWritten) 
     }
 }
 
+// The settings file's fields by the Settings window's own rules, and every refusal naming its
+// line and what was expected there, a field shown quoted, its control bytes escaped, cut short.
+TEST_F(Zqctl, RefusedFieldsAreNamedByLineAndRuleAndShownSafely) {
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    ASSERT_EQ(run({"--unit", "7001", "settings", "save", recipe}).exit, 0);
+    const std::string good = fileBytes(recipe);
+    const std::size_t valuesAt = good.find('\r') + 1;
+    const std::size_t valuesEnd = good.find('\r', valuesAt);
+    // The file with field `i` of its values line (line 2) replaced.
+    const auto withField = [&](std::size_t i, const std::string& value) {
+        std::string line = good.substr(valuesAt, valuesEnd - valuesAt);
+        std::size_t start = 0;
+        for (std::size_t n = 0; n < i; ++n) start = line.find(',', start) + 1;
+        line.replace(start, line.find(',', start) - start, value);
+        return good.substr(0, valuesAt) + line + good.substr(valuesEnd);
+    };
+    struct Case {
+        std::string bytes;
+        const char* said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {withField(20, "2"), "line 2: PLC Inverted: 2 is outside 0 to 1"},
+             {withField(21, "30001"), "line 2: Aux Delay: 30001 is outside -30000 to 30000"},
+             {withField(22, "5"), "line 2: Aux Channel: 5 is outside 0 to 4"},
+             {withField(4, "-0.5"), "line 2: Exp: \"-0.5\" is not seconds with one decimal"},
+             {good.substr(0, valuesEnd + 1), "line 3: the Rampline header expected"},
+             {withField(2, "7\x1b[2J\x07"), "ZQ700 SN: \"7\\x1b[2J\\x07\" is not"},
+             {withField(2, std::string(100000, '7') + "x"), "...\" is not a whole number"},
+         }) {
+        std::ofstream(recipe, std::ios::binary | std::ios::trunc) << c.bytes;
+        const Result r = run({"--unit", "7001", "settings", "restore", "--dry-run", recipe});
+        EXPECT_EQ(r.exit, zqctl::kRefused) << c.said;
+        EXPECT_THAT(r.err, HasSubstr(c.said));
+        EXPECT_LT(r.err.size(), 300u);
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\r'), 0);
+    }
+}
+
+// Restore and import on the unit's own rows: a Repeat row compared on what the file carries,
+// a row the unit holds but the editor would refuse left alone while unchanged, a level
+// checked by its value, the head association of software 100 shown.
+TEST_F(Zqctl, RestoreComparesWhatTheFileCarriesAndChecksOnlyWhatChanges) {
+    // As a unit may hold them: a Repeat row keeping the fields of the step it was made from,
+    // and a step of time 0, which the editor would refuse.
+    ASSERT_EQ(::SendConnect(0), 1);
+    ASSERT_EQ(::SetRLRow(0, 6, rampline::kRepeatHead, 30, 1.2f, 5, 9, 3, 0), 1);
+    ASSERT_EQ(::SetRLRow(0, 7, 1, 0, 1.0f, 0, 9, 0, 1), 1);
+    ::SendDisConnect(0);
+    const std::string recipe = scratch.path() + "/recipe.csv";
+    ASSERT_EQ(run({"--unit", "7001", "settings", "save", recipe}).exit, 0);
+    units.clear();
+    const Result again = run({"--unit", "7001", "settings", "restore", recipe});
+    EXPECT_EQ(again.exit, 0) << again.err;
+    EXPECT_EQ(again.out, "nothing to change\n");
+    EXPECT_EQ(units.count("SetRLRow"), 0u);
+
+    // Levels the editor's texts would show as within the limits ("2.50", "55").
+    std::array<rampline::RamplineRow, rampline::kRows> rows{};
+    const std::string program = scratch.path() + "/program.csv";
+    for (const auto& [row, level] : std::vector<std::pair<rampline::RamplineRow, std::string>>{
+             {{1, 15, 2.504f, 0, 9, 0, rampline::kIrradiance}, ""},
+             {{3, 15, 55.0f, 0, 9, 0, rampline::kPercent}, "55.5"}}) {
+        rows[9] = row;
+        std::string bytes = settings::RamplineCsvBytes(rows);
+        if (!level.empty()) {  // a hand-made file's level
+            const std::size_t at = bytes.find(",55,");
+            ASSERT_NE(at, std::string::npos) << bytes;
+            bytes.replace(at + 1, 2, level);
+        }
+        std::ofstream(program, std::ios::binary | std::ios::trunc) << bytes;
+        units.clear();
+        const Result r = run({"--unit", "7001", "rampline", "import", program});
+        EXPECT_EQ(r.exit, zqctl::kRefused) << row.intensity;
+        EXPECT_THAT(r.err, HasSubstr("Rampline row 10: its Level"));
+        EXPECT_EQ(units.count("SetRLRow"), 0u);
+    }
+
+    const std::string other = scratch.path() + "/other.csv";
+    ASSERT_EQ(run({"--unit", "7002", "settings", "save", other}).exit, 0);
+    std::string bytes = fileBytes(other);
+    const std::size_t end = bytes.find('\r', bytes.find('\r') + 1);
+    const std::size_t language = bytes.rfind(',', end - 1);
+    const std::size_t channel = bytes.rfind(',', language - 1);
+    bytes.replace(channel + 1, language - channel - 1, "3");
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << bytes;
+    const Result shown = run({"--unit", "7002", "settings", "restore", other});
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_THAT(shown.out,
+                HasSubstr("PLC head association: unit 0, file 3 (not written: software 100)"));
+}
+
+// A unit that refuses the scan's connection is listed, and told.
+struct RefusingConnect {
+    static int connect(std::uint16_t dev) { return dev == 2 ? 0 : ::SendConnect(dev); }
+};
+
+TEST_F(Zqctl, AUnitRefusingTheConnectionIsToldInTheList) {
+    units.loader.exports["SendConnect"] = reinterpret_cast<void*>(&RefusingConnect::connect);
+    const Result text = run({"list"});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_EQ(text.err, "zqctl: unit 7002 (device 2) did not take the connection\n");
+    const json listed = json::parse(run({"list", "--json"}).out);
+    EXPECT_EQ(listed[0]["connects"], true);
+    EXPECT_EQ(listed[2]["connects"], false);
+    EXPECT_TRUE(listed[1]["connects"].is_null());
+}
+
 // ---------------------------------------------------------------- a library that fails
 
 // Reads that fail and leave what they like in their outputs, as a failing library may.
@@ -391,19 +502,42 @@ TEST_F(Zqctl, NothingIsWrittenFromAReadTheUnitDidNotAnswer) {
         const char* neverCalled;
     };
     for (const Case& c : std::vector<Case>{
-             {"GetPercentageLevel", reinterpret_cast<void*>(&FailingReads::percent), 0,
-              {"set", "--head", "3", "--level", "55%"}, "GetPercentageLevel",
+             {"GetPercentageLevel",
+              reinterpret_cast<void*>(&FailingReads::percent),
+              0,
+              {"set", "--head", "3", "--level", "55%"},
+              "GetPercentageLevel",
               "SetPercentageLevel"},
-             {"GetExposureTimes", reinterpret_cast<void*>(&FailingReads::times), 0,
-              {"set", "--head", "2", "--time", "3"}, "GetExposureTimes", "SetExposureTimes"},
-             {"GetUnitStatus", reinterpret_cast<void*>(&FailingReads::status), 0, {"on", "1"},
-              "GetUnitStatus", "RunExposure"},
-             {"GetRLRow", reinterpret_cast<void*>(&FailingReads::rlRow), 4,
-              {"settings", "save", recipe}, "GetRLRow for row 4", nullptr},
-             {"GetPLCLogic", reinterpret_cast<void*>(&FailingReads::plcLogic), 0,
-              {"settings", "save", recipe}, "GetPLCLogic", nullptr},
-             {"GetRLRow", reinterpret_cast<void*>(&FailingReads::rlRow), 31,
-              {"rampline", "export", recipe}, "GetRLRow for row 31", nullptr},
+             {"GetExposureTimes",
+              reinterpret_cast<void*>(&FailingReads::times),
+              0,
+              {"set", "--head", "2", "--time", "3"},
+              "GetExposureTimes",
+              "SetExposureTimes"},
+             {"GetUnitStatus",
+              reinterpret_cast<void*>(&FailingReads::status),
+              0,
+              {"on", "1"},
+              "GetUnitStatus",
+              "RunExposure"},
+             {"GetRLRow",
+              reinterpret_cast<void*>(&FailingReads::rlRow),
+              4,
+              {"settings", "save", recipe},
+              "GetRLRow for row 4",
+              nullptr},
+             {"GetPLCLogic",
+              reinterpret_cast<void*>(&FailingReads::plcLogic),
+              0,
+              {"settings", "save", recipe},
+              "GetPLCLogic",
+              nullptr},
+             {"GetRLRow",
+              reinterpret_cast<void*>(&FailingReads::rlRow),
+              31,
+              {"rampline", "export", recipe},
+              "GetRLRow for row 31",
+              nullptr},
          }) {
         void* const kept = units.loader.exports[c.entry];
         units.loader.exports[c.entry] = c.hook;
