@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/device_library.h"
-#include "device/unit.h"
+#include "core/device/device_library.h"
+#include "core/device/unit.h"
 #include "platform/posix/posix_module_loader.h"
 
 int main(int argc, char** argv) {

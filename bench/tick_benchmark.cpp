@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/zq_control_panel_dlg.h"
-#include "device/entry_points.h"
+#include "core/device/entry_points.h"
 #include "platform/module_loader.h"
 #include "platform/test/test_platform.h"
 

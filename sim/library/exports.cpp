@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "device/ZQ700Comm.h"
+#include "core/device/ZQ700Comm.h"
 #include "sim/library/event_server.h"
 #include "sim/library/sim_control.h"
 #include "sim/library/state_file.h"

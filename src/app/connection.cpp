@@ -21,7 +21,7 @@ std::string decimal(long value) {
 
 void CZQControlPanelDlg::OnConnect() {
     if (connected) {
-        if (library.DeviceActive(deviceIndex) != 0) library.SendDisConnect(deviceIndex);
+        if (unit().active()) unit().disconnect();
         ui().setText(IDC_CONNECT, "Connect");
         connected = 0;
         deviceIndex = 0;
@@ -42,8 +42,9 @@ void CZQControlPanelDlg::OnConnect() {
     const int k = ui().comboSelection(IDC_UNIT_LIST);
     if (k < 0 || k >= kUnitSlots || !slotUsed[k]) return;
     const std::uint16_t d = slotDevice[k];
-    if (library.DeviceActive(d) == 0) return;
-    if (library.SendConnect(d) == 0) return;
+    const device::Unit chosen = unitAt(d);
+    if (!chosen.active()) return;
+    if (!chosen.connect()) return;
 
     ui().setText(IDC_CONNECT, "DisConnect");
     connected = 1;
@@ -57,30 +58,26 @@ void CZQControlPanelDlg::OnConnect() {
     unitScreenKnown = false;
     doorLockPending = true;
 
-    library.GetSoftwareVersion(d, &softwareVersion);
-    library.GetUnitStatus(d, &status.head[0], &status.head[1], &status.head[2], &status.head[3],
-                          &status.unitFlags);
-    library.GetHeadHours(d, &headHours[0], &headHours[1], &headHours[2], &headHours[3]);
+    chosen.getSoftwareVersion(softwareVersion);
+    chosen.getUnitStatus(status.head, status.unitFlags);
+    chosen.getHeadHours(headHours);
     ui().setText(IDC_LED_HOURS, decimal(headHours[selectedHead]));
-    library.GetHeadWaveLength(d, &wavelength[0], &wavelength[1], &wavelength[2], &wavelength[3]);
+    chosen.getWaveLengths(wavelength);
     ui().setText(IDC_WAVELENGTH, decimal(wavelength[selectedHead]));
-    library.GetMaximumTemperatures(d, &maxTemperature[0], &maxTemperature[1], &maxTemperature[2],
-                                   &maxTemperature[3]);
+    chosen.getMaximumTemperatures(maxTemperature);
     ui().setText(IDC_MAX_TEMPERATURE, decimal(maxTemperature[selectedHead]));
-    library.ReturnTemperatureReading(d, &temperature[0], &temperature[1], &temperature[2],
-                                     &temperature[3]);
+    chosen.getTemperatures(temperature);
     const std::string temperatureText = decimal(temperature[selectedHead]);
     ui().setEnabled(IDC_UNIT_LIST, false);
-    library.GetCalibrationTime(d, &calibrationHours[0], &calibrationHours[1], &calibrationHours[2],
-                               &calibrationHours[3]);
-    library.GetPercentageLevel(d, percentLevel.data(), kHeads);
-    library.GetPower(d, power.data(), kHeads);
-    library.GetIrradiance(d, irradiance.data(), kHeads);
-    library.GetMaxPower(d, maxPower.data(), kHeads);
-    library.GetMaxIrradiance(d, maxIrradiance.data(), kHeads);
-    library.GetMinInt(d, minIntensity.data(), kHeads);
-    library.GetExposureTimes(d, exposureTime.data(), kHeads);
-    library.GetCountMode(d, &countMode);
+    chosen.getCalibrationHours(calibrationHours);
+    chosen.getPercentLevels(percentLevel);
+    chosen.getPower(power);
+    chosen.getIrradiance(irradiance);
+    chosen.getMaxPower(maxPower);
+    chosen.getMaxIrradiance(maxIrradiance);
+    chosen.getMinIntensity(minIntensity);
+    chosen.getExposureTimes(exposureTime);
+    chosen.getCountMode(countMode);
     // A mode other than Count Up (0) and Count Down (1) has no radio button.
     countModeChoice = countMode <= 1 ? countMode : -1;
     ui().setChecked(IDC_COUNT_UP, countModeChoice == 0);

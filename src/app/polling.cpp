@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
-#include "device/status_word.h"
-#include "panel/tenths_text.h"
+#include "core/device/status_word.h"
+#include "core/rules/tenths_text.h"
 
 namespace app {
 
@@ -31,12 +31,12 @@ std::string formatted(const char* format, int value) {
 
 void CZQControlPanelDlg::OnTimer(unsigned) {
     if (!connected) return;
-    if (library.DeviceActive(deviceIndex) == 0) {
+    const device::Unit connectedUnit = unit();
+    if (!connectedUnit.active()) {
         OnConnect();
         return;
     }
-    library.GetUnitStatus(deviceIndex, &status.head[0], &status.head[1], &status.head[2],
-                          &status.head[3], &status.unitFlags);
+    connectedUnit.getUnitStatus(status.head, status.unitFlags);
     PollUnit();
     RefreshTemperature();
     if (tickCounter == 0) {
@@ -47,9 +47,9 @@ void CZQControlPanelDlg::OnTimer(unsigned) {
     } else {
         // Whatever the call returns, its answer is the screen number sent back from now on.
         unitScreen = 0;
-        library.GetScreen(deviceIndex, &unitScreen);
+        connectedUnit.getScreen(unitScreen);
         unitScreenKnown = true;
-        library.GetCountMode(deviceIndex, &countMode);
+        connectedUnit.getCountMode(countMode);
         countModeChoice = countMode <= 1 ? countMode : -1;
         UpdateData(false);
         --tickCounter;
@@ -58,8 +58,7 @@ void CZQControlPanelDlg::OnTimer(unsigned) {
 
 void CZQControlPanelDlg::RefreshTemperature() {
     if (--temperatureCountdown != 0) return;
-    library.ReturnTemperatureReading(deviceIndex, &temperature[0], &temperature[1], &temperature[2],
-                                     &temperature[3]);
+    unit().getTemperatures(temperature);
     if (selectedHead >= 0 && selectedHead < kHeads) {
         char text[8];
         std::snprintf(text, sizeof text, "%d", temperature[selectedHead]);
@@ -86,7 +85,7 @@ void CZQControlPanelDlg::PollUnit() {
                 if (!(word & e.bit) || (prevStatus.head[h] & e.bit)) continue;
                 ui().killTimer(kPollTimer);
                 showMessage(formatted(e.message, h + 1), "Head Error");
-                if (unitScreenKnown) library.SetScreen(deviceIndex, unitScreen);
+                if (unitScreenKnown) unit().setScreen(unitScreen);
                 ui().setTimer(kPollTimer, kPollPeriodMs);
             }
             if (h != selectedHead) prevStatus.head[h] = word;
@@ -102,7 +101,7 @@ void CZQControlPanelDlg::PollUnit() {
     for (int h = 0; h < kHeads; ++h) {
         if (!(status.head[h] & kLedOn)) continue;
         if (!countRead) {
-            library.GetExposureCount(deviceIndex, exposureCount.data(), kHeads);
+            unit().getExposureCounts(exposureCount);
             countRead = true;
         }
         ui().setText(IDC_EXPOSURE_1 + h, panel::TenthsText(exposureCount[h]) + "s");
@@ -130,8 +129,8 @@ void CZQControlPanelDlg::PollUnit() {
 
 void CZQControlPanelDlg::CheckCalibration(int head) {
     const int h = head - 1;
-    std::uint8_t state[6] = {};
-    library.GetCalibration(deviceIndex, state, 6);
+    std::array<std::uint8_t, 6> state{};
+    unit().getCalibration(state);
     if (state[h] != 0) return;
     calibrating[h] = 0;
     const char* format = state[4] == 0 && state[5] == 0
@@ -141,7 +140,7 @@ void CZQControlPanelDlg::CheckCalibration(int head) {
     showMessage(formatted(format, head), "Calibration Finished");
     platform().sleep(kCalibrationPauseMs);
     if (unitScreen == kCalibrationScreen) unitScreen = 0;
-    if (unitScreenKnown) library.SetScreen(deviceIndex, unitScreen);
+    if (unitScreenKnown) unit().setScreen(unitScreen);
     ui().setTimer(kPollTimer, kPollPeriodMs);
     ui().setEnabled(IDC_SLIDER_1 + h, true);
 }

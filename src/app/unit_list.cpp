@@ -10,7 +10,7 @@ using namespace res;
 
 void CZQControlPanelDlg::RefreshUnitList() {
     const std::uint16_t oldCount = deviceCount;
-    const std::uint16_t n = library.GetNumDevicesConnected();
+    const std::uint16_t n = device::DeviceCount(library);
     deviceCount = n;
     if (n <= oldCount) return;
 
@@ -19,10 +19,11 @@ void CZQControlPanelDlg::RefreshUnitList() {
         // The slot table has room for 15 units; later devices are not listed.
         if (k >= kUnitSlots) break;
         const auto dev = static_cast<std::uint16_t>(d);
-        if (library.DeviceActive(dev) == 0) continue;
-        library.SendConnect(dev);
+        const device::Unit found = unitAt(dev);
+        if (!found.active()) continue;
+        found.connect();
         std::uint16_t serial = 0;
-        library.GetUnitSerialNumber(dev, &serial);
+        found.getSerial(serial);
         if (serial == 0) continue;
         slotDevice[k] = dev;
         slotUsed[k] = 1;
@@ -31,7 +32,7 @@ void CZQControlPanelDlg::RefreshUnitList() {
         std::snprintf(entry, sizeof entry, "SN: %u", unsigned{serial});
         ui().addComboString(IDC_UNIT_LIST, entry);
         if (k == 0) ui().setComboSelection(IDC_UNIT_LIST, 0);
-        library.SendDisConnect(dev);
+        found.disconnect();
         ++k;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "res/resource.h"
@@ -9,7 +10,7 @@ namespace app {
 // The unit's status words as GetUnitStatus delivers them: one HeadStatus per head, then the
 // unit flags.
 struct UnitStatus {
-    std::uint16_t head[res::kHeads] = {};
+    std::array<std::uint16_t, res::kHeads> head{};
     std::uint16_t unitFlags = 0;
     bool operator==(const UnitStatus&) const = default;
 };

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "app/unit_status.h"
-#include "device/device_library.h"
+#include "core/device/device_library.h"
+#include "core/device/unit.h"
+#include "core/rampline/rampline_row.h"
 #include "platform/dialog.h"
 #include "platform/icon_image.h"
 #include "platform/tool_tip.h"
-#include "rampline/rampline_row.h"
 #include "res/resource.h"
 
 namespace app {
@@ -120,6 +121,9 @@ class CZQControlPanelDlg : public platform::Dialog {
     std::string presetText(int head) const;
     std::string levelText(int head) const;
     std::uint16_t headStatus(int head) const { return status.head[head]; }
+    // The connected unit (or the one at `device`): the panel's only way to the library.
+    device::Unit unit() const { return device::Unit(library, deviceIndex); }
+    device::Unit unitAt(std::uint16_t device) const { return device::Unit(library, device); }
     void showMessage(const std::string& text, const std::string& caption);
     // One line of the unit's current file as the unit gives it, 8-bit; `read` tells whether
     // the unit had it.

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/zq_control_panel_dlg.h"
-#include "device/library_text.h"
-#include "logs/card_files.h"
+#include "core/device/library_text.h"
+#include "core/files/card_files.h"
 #include "logs/download_msg.h"
 
 namespace app {
@@ -35,9 +35,7 @@ bool validChoice(int choice) {
 }  // namespace
 
 std::string CZQControlPanelDlg::readUnitLine(std::uint32_t index, bool& read) {
-    char line[kLineBufferSize] = {};
-    read = library.ReadFileLine(deviceIndex, line, kLineSizeGiven, index) != 0;
-    return std::string(line, ::strnlen(line, kLineSizeGiven));
+    return unit().cardLine(index, read);
 }
 
 std::string CZQControlPanelDlg::readLibraryLine(std::uint32_t index, bool& read) {
@@ -83,11 +81,11 @@ void CZQControlPanelDlg::OnLogFileRadio() {
 
     std::uint32_t count = 0;
     std::optional<platform::BusyCursor> busy(std::in_place, platform());
-    if (library.ZQOpenFile(deviceIndex, name) == 0) {
+    if (!unit().openFile(name)) {
         busy.reset();
         showMessage("SD Card Not Inserted or File not Found!", "Error");
         clearChoice();
-    } else if (library.GetNumLinesInFile(deviceIndex, &count) != 0) {
+    } else if (unit().getLineCount(count)) {
         downloadedLineCount = count;
         bool read = false;
         downloadedText = readLibraryLine(0, read) + "\r\n";

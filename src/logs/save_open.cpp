@@ -4,8 +4,8 @@
 // write its bytes as the unit gives them.
 
 #include "app/zq_control_panel_dlg.h"
-#include "logs/card_files.h"
-#include "logs/line_copy.h"
+#include "core/files/card_files.h"
+#include "core/files/line_copy.h"
 
 namespace app {
 
@@ -50,9 +50,9 @@ bool CZQControlPanelDlg::writeUnitFile(const std::string& path) {
     // answers with fewer lines than it counted: said as seen, the cause left open.
     if (written && copied < downloadedLineCount) {
         file.reset();
-        const std::string where = " after line " + std::to_string(copied) + " of " +
-                                  std::to_string(downloadedLineCount);
-        if (library.DeviceActive(deviceIndex) == 0)
+        const std::string where =
+            " after line " + std::to_string(copied) + " of " + std::to_string(downloadedLineCount);
+        if (!unit().active())
             showMessage("The unit stopped answering" + where + ". " + notWritten, "Error");
         else
             showMessage("The file on the unit ended" + where +

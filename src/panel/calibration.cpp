@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
-#include "panel/intensity_mode.h"
+#include "core/rules/intensity_mode.h"
 
 namespace app {
 
@@ -20,8 +20,7 @@ void CZQControlPanelDlg::ShowCalibration() {
         }
         return;
     }
-    library.GetCalibrationTime(deviceIndex, &calibrationHours[0], &calibrationHours[1],
-                               &calibrationHours[2], &calibrationHours[3]);
+    unit().getCalibrationHours(calibrationHours);
     for (int h = 0; h < kHeads; ++h) {
         const std::uint16_t word = headStatus(h);
         if (!(word & panel::kCalibratedBit)) {
@@ -34,11 +33,11 @@ void CZQControlPanelDlg::ShowCalibration() {
         ui().setChecked(IDC_CAL_MODE_1 + h, true);
         char maximum[48];
         if (word & panel::kIrradianceBit) {
-            library.GetMaxIrradiance(deviceIndex, maxIrradiance.data(), kHeads);
+            unit().getMaxIrradiance(maxIrradiance);
             ui().setText(IDC_CAL_MODE_1 + h, "Irradiance");
             std::snprintf(maximum, sizeof maximum, "%.02f W/cm²", double{maxIrradiance[h]});
         } else {
-            library.GetMaxPower(deviceIndex, maxPower.data(), kHeads);
+            unit().getMaxPower(maxPower);
             ui().setText(IDC_CAL_MODE_1 + h, "Power");
             std::snprintf(maximum, sizeof maximum, "%.03f W", double{maxPower[h]});
         }
@@ -54,22 +53,22 @@ void CZQControlPanelDlg::OnCalibrationModeBox(int id) {
     if (!connected) return;
     ShowCalibration();
     if (headStatus(h) & panel::kCalibratedBit) return;
-    std::uint8_t heads[kHeads] = {};
+    PerHead<std::uint8_t> heads{};
     heads[h] = 1;
-    library.PerformCalibration(deviceIndex, heads, kHeads);
+    unit().performCalibration(heads);
     calibrating[h] = 1;
     ui().setEnabled(IDC_SLIDER_1 + h, false);
 }
 
 void CZQControlPanelDlg::OnClearCalibration(int id) {
     if (!connected) return;
-    std::uint8_t heads[kHeads] = {};
+    PerHead<std::uint8_t> heads{};
     heads[id - IDC_CAL_CLEAR_1] = 1;
-    library.ClearCalibration(deviceIndex, heads, kHeads);
+    unit().clearCalibration(heads);
 }
 
 void CZQControlPanelDlg::OnClearAlarms() {
-    if (connected) library.ClearAlarm(deviceIndex);
+    if (connected) unit().clearAlarm();
 }
 
 }  // namespace app

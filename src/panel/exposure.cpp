@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
-#include "device/status_word.h"
-#include "panel/number_reading.h"
-#include "panel/tenths_text.h"
+#include "core/device/status_word.h"
+#include "core/rules/number_reading.h"
+#include "core/rules/tenths_text.h"
 
 namespace app {
 
@@ -42,7 +42,7 @@ void CZQControlPanelDlg::OnExposureKillFocus() {
             changed = true;
         }
     }
-    if (changed) library.SetExposureTimes(deviceIndex, exposureTime.data(), kHeads);
+    if (changed) unit().setExposureTimes(exposureTime);
 }
 
 void CZQControlPanelDlg::OnCountMode() {
@@ -60,8 +60,8 @@ void CZQControlPanelDlg::OnCountMode() {
     if (mode < 0) return;
     countModeChoice = mode;
     countMode = static_cast<std::uint8_t>(mode);
-    library.SetCountMode(deviceIndex, countMode);
-    if (mode == 1) library.GetExposureTimes(deviceIndex, exposureTime.data(), kHeads);
+    unit().setCountMode(countMode);
+    if (mode == 1) unit().getExposureTimes(exposureTime);
     for (int h = 0; h < kHeads; ++h) ui().setText(IDC_EXPOSURE_1 + h, presetText(h));
 }
 
@@ -73,9 +73,9 @@ void CZQControlPanelDlg::OnOnOffButton() {
         }
         return;
     }
-    std::uint8_t state[kHeads];
+    PerHead<std::uint8_t> state{};
     for (int h = 0; h < kHeads; ++h) state[h] = ui().isChecked(IDC_ON_OFF_1 + h) ? 1 : 0;
-    library.RunExposure(deviceIndex, state, kHeads);
+    unit().runExposure(state);
     ShowOnOffCaptions();
 }
 

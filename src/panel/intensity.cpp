@@ -6,21 +6,9 @@
 #include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
-#include "panel/intensity_mode.h"
-#include "panel/level_choice.h"
-#include "panel/number_reading.h"
-
-namespace panel {
-
-int sliderPosition(float level, float maximum) {
-    if (!std::isfinite(maximum) || !(maximum > 0) || !std::isfinite(level)) return 100;
-    const long double p =
-        100.0L - static_cast<long double>(level) / static_cast<long double>(maximum) * 100.0L;
-    // Outside the slider's range the trackbar would stop at its end anyway.
-    return static_cast<int>(std::trunc(std::clamp(p, 0.0L, 100.0L)));
-}
-
-}  // namespace panel
+#include "core/rules/intensity_mode.h"
+#include "core/rules/level_choice.h"
+#include "core/rules/number_reading.h"
 
 namespace app {
 
@@ -89,9 +77,9 @@ void CZQControlPanelDlg::OnSliderReleased() {
         }
         if (clamped) ui().setTrackbarPosition(IDC_SLIDER_1 + h, 100 - value);
     }
-    if (percentChanged) library.SetPercentageLevel(deviceIndex, percentLevel.data(), kHeads);
-    if (powerChanged) library.SetPower(deviceIndex, power.data(), kHeads);
-    if (irradianceChanged) library.SetIrradiance(deviceIndex, irradiance.data(), kHeads);
+    if (percentChanged) unit().setPercentLevels(percentLevel);
+    if (powerChanged) unit().setPower(power);
+    if (irradianceChanged) unit().setIrradiance(irradiance);
 }
 
 void CZQControlPanelDlg::OnIntensityKillFocus() {
@@ -113,18 +101,18 @@ void CZQControlPanelDlg::OnIntensityKillFocus() {
                 const auto n = static_cast<std::uint16_t>(choice->value);
                 if (n == percentLevel[h]) continue;
                 percentLevel[h] = n;
-                library.SetPercentageLevel(deviceIndex, percentLevel.data(), kHeads);
+                unit().setPercentLevels(percentLevel);
                 break;
             }
             case IntensityMode::Irradiance:
                 if (v == irradiance[h]) continue;
                 irradiance[h] = v;
-                library.SetIrradiance(deviceIndex, irradiance.data(), kHeads);
+                unit().setIrradiance(irradiance);
                 break;
             case IntensityMode::Power:
                 if (v == power[h]) continue;
                 power[h] = v;
-                library.SetPower(deviceIndex, power.data(), kHeads);
+                unit().setPower(power);
                 break;
         }
         // One changed head per focus loss: the heads after it wait for the next one.

@@ -8,8 +8,7 @@ namespace app {
 
 rampline::RamplineRow CZQControlPanelDlg::readRamplineRow(int row) {
     rampline::RamplineRow r;
-    library.GetRLRow(deviceIndex, static_cast<std::uint8_t>(row), &r.head, &r.expTime, &r.intensity,
-                     &r.dwell, &r.source, &r.repeat, &r.calibration);
+    unit().getRamplineRow(row, r);
     return r;
 }
 
@@ -41,11 +40,7 @@ void CZQControlPanelDlg::OnRampline() {
                     "Error");
         return;
     }
-    for (int i : changed) {
-        const rampline::RamplineRow& r = editor.program.slots[i].row;
-        library.SetRLRow(device, static_cast<std::uint8_t>(i + 1), r.head, r.expTime, r.intensity,
-                         r.dwell, r.source, r.repeat, r.calibration);
-    }
+    for (int i : changed) unitAt(device).setRamplineRow(i + 1, editor.program.slots[i].row);
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/rampline/rampline_row.h"
 #include "platform/dialog.h"
-#include "rampline/rampline_row.h"
 
 namespace rampline {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Resource and control IDs of the application.
 
+#include "core/device/heads.h"
+
 namespace res {
 
 inline constexpr int IDD_ABOUTBOX = 100;
@@ -56,6 +58,6 @@ inline constexpr int IDC_HEAD_ASSOCIATION = 1075;
 inline constexpr int IDC_HEAD_ASSOCIATION_LABEL = 1076;
 inline constexpr int IDC_SET_SYSTEM_TIME = 1043;
 
-inline constexpr int kHeads = 4;
+using device::kHeads;
 
 }  // namespace res

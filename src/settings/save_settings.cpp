@@ -2,8 +2,8 @@
 // written with the panel's head values and the unit's Rampline program into a local file.
 
 #include "app/zq_control_panel_dlg.h"
-#include "panel/intensity_mode.h"
-#include "settings/settings_file.h"
+#include "core/files/settings_file.h"
+#include "core/rules/intensity_mode.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ void CZQControlPanelDlg::OnSaveSettings() {
     const std::uint16_t device = deviceIndex;
     if (platform().messageBox(this, "Do you want to save settings to the ZQ70X?", kCaption,
                               MessageBoxButtons::YesNo) == platform::IDYES) {
-        if (stillConnectedTo(device)) library.SaveSettings(device);
+        if (stillConnectedTo(device)) unitAt(device).saveSettingsInUnit();
         return;
     }
     if (platform().messageBox(this, "Do you want to save settings to a local settings file?",
@@ -45,10 +45,11 @@ void CZQControlPanelDlg::writeSettingsFile() {
     const std::uint16_t device = deviceIndex;
     settings::SettingsFileValues v;
     v.at = platform().localTime();
-    library.GetPLCLogic(device, &v.plcLogic);
-    library.GetPLCDelay(device, &v.plcDelay);
-    library.GetHeadAss(device, &v.headAssociation);
-    library.GetLanguage(device, &v.language);
+    const device::Unit at = unitAt(device);
+    at.getPlcLogic(v.plcLogic);
+    at.getPlcDelay(v.plcDelay);
+    at.getHeadAssociation(v.headAssociation);
+    at.getLanguage(v.language);
 
     const auto chosen = platform().chooseSaveFile("Save File As", "CSV (Comma delimited)(*.csv)");
     if (!chosen) return;
@@ -86,7 +87,7 @@ void CZQControlPanelDlg::writeSettingsFile() {
     }
     // A unit unplugged while its rows were read leaves them empty: such a file would look
     // complete and hold a program the unit does not have.
-    if (library.DeviceActive(device) == 0) {
+    if (!at.active()) {
         showMessage("The unit stopped answering. The file " + path + " was not written.", "Error");
         return;
     }

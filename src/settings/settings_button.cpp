@@ -14,7 +14,7 @@ void CZQControlPanelDlg::OnSettings() {
     dialog.deviceIndex = deviceIndex;
     dialog.stillConnected = [this, device = deviceIndex] { return stillConnectedTo(device); };
     dialog.softwareVersion = softwareVersion;
-    dialog.takeEntryPoints(library);
+    dialog.useLibrary(library);
     dialog.DoModal();
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "device/library_text.h"
+#include "core/device/library_text.h"
+#include "core/rules/clock_text.h"
+#include "core/rules/delay_validation.h"
+#include "core/rules/plc_choices.h"
 #include "res/resource.h"
 #include "res/resources.h"
-#include "settings/clock_text.h"
-#include "settings/delay_validation.h"
-#include "settings/plc_choices.h"
 
 namespace settings {
 
@@ -18,7 +18,6 @@ using namespace res;
 
 namespace {
 
-constexpr int kClockBufferSize = 30;
 constexpr std::uint16_t kHeadAssociationFromVersion = 101;
 
 }  // namespace
@@ -34,24 +33,13 @@ CSettings::CSettings(platform::Platform& platform) : Dialog(platform, settingsTe
     onKillFocus(IDC_PLC_DELAY, IDC_PLC_DELAY, [this](int) { OnDelayKillFocus(); });
 }
 
-void CSettings::takeEntryPoints(const device::DeviceLibrary& library) {
-    GetRTC = library.GetRTC;
-    SetRTC = library.SetRTC;
-    GetPLCLogic = library.GetPLCLogic;
-    SetPLCLogic = library.SetPLCLogic;
-    GetPLCDelay = library.GetPLCDelay;
-    SetPLCDelay = library.SetPLCDelay;
-    GetHeadAss = library.GetHeadAss;
-    SetHeadAss = library.SetHeadAss;
-}
-
 bool CSettings::OnInitDialog() {
     Dialog::OnInitDialog();
     platform::Window& w = ui();
 
     w.resetComboContent(IDC_PLC_LOGIC);
     std::uint8_t logic = 0;
-    plcLogicRead_ = GetPLCLogic(deviceIndex, &logic) != 0;
+    plcLogicRead_ = unit().getPlcLogic(logic);
     if (plcLogicRead_) {
         plcLogic = logic;
         for (const char* entry : kPlcLogicChoices) w.addComboString(IDC_PLC_LOGIC, entry);
@@ -63,7 +51,7 @@ bool CSettings::OnInitDialog() {
     w.setComboSelection(IDC_LANGUAGE, 0);
 
     std::int16_t delay = 0;
-    GetPLCDelay(deviceIndex, &delay);
+    unit().getPlcDelay(delay);
     plcDelay = delay;
     char text[16];
     std::snprintf(text, sizeof text, "%d", plcDelay);
@@ -71,7 +59,7 @@ bool CSettings::OnInitDialog() {
 
     if (hasHeadAssociation()) {
         std::uint8_t association = 0;
-        GetHeadAss(deviceIndex, &association);
+        unit().getHeadAssociation(association);
         headAssociation = association;
         w.setVisible(IDC_HEAD_ASSOCIATION, true);
         w.setVisible(IDC_HEAD_ASSOCIATION_LABEL, true);
@@ -90,17 +78,17 @@ bool CSettings::PreTranslateMessage(const platform::KeyMessage& message) {
 }
 
 void CSettings::OnTimer(unsigned) {
-    char buffer[kClockBufferSize] = {};
-    if (GetRTC(deviceIndex, buffer, kClockBufferSize) != 0)
-        ui().setText(IDC_DATE_TIME, device::fromLibraryText(buffer, sizeof buffer));
+    char buffer[device::kClockTextSize + 1] = {};
+    if (unit().getClock(buffer))
+        ui().setText(IDC_DATE_TIME, device::fromLibraryText(buffer, device::kClockTextSize));
 }
 
 void CSettings::OnSetSystemTime() {
     const std::string text = UnitClockText(platform().localTime());
-    char buffer[kClockBufferSize] = {};
+    char buffer[device::kClockTextSize] = {};
     const std::size_t length = std::min(text.size(), sizeof buffer - 1);
     std::memcpy(buffer, text.data(), length);
-    SetRTC(deviceIndex, buffer, static_cast<int>(length));
+    unit().setClock(buffer, static_cast<int>(length));
 }
 
 void CSettings::OnDelayKillFocus() {
@@ -122,12 +110,13 @@ bool CSettings::hasHeadAssociation() const {
 }
 
 template <typename T>
-void CSettings::writeSetting(int (*set)(std::uint16_t, T), int (*get)(std::uint16_t, T*), T value,
-                             const char* failure) {
-    if (set(deviceIndex, value) != 0) return;
+void CSettings::writeSetting(bool (device::Unit::*set)(T) const,
+                             bool (device::Unit::*get)(T&) const, T value, const char* failure) {
+    const device::Unit u = unit();
+    if ((u.*set)(value)) return;
     // A set the unit refused is read back; only a different value that it reports is told.
     T back{};
-    if (get(deviceIndex, &back) != 0 && back != value) showError(failure);
+    if ((u.*get)(back) && back != value) showError(failure);
 }
 
 void CSettings::OnOK() {
@@ -146,11 +135,13 @@ void CSettings::OnOK() {
         Dialog::OnOK();
         return;
     }
+    using device::Unit;
     if (plcLogicRead_)
-        writeSetting(SetPLCLogic, GetPLCLogic, plcLogic, "Error Setting PLC Logic Levels!");
-    writeSetting(SetPLCDelay, GetPLCDelay, plcDelay, "Error Setting PLC Delay Time!");
+        writeSetting(&Unit::setPlcLogic, &Unit::getPlcLogic, plcLogic,
+                     "Error Setting PLC Logic Levels!");
+    writeSetting(&Unit::setPlcDelay, &Unit::getPlcDelay, plcDelay, "Error Setting PLC Delay Time!");
     if (hasHeadAssociation())
-        writeSetting(SetHeadAss, GetHeadAss, headAssociation,
+        writeSetting(&Unit::setHeadAssociation, &Unit::getHeadAssociation, headAssociation,
                      "Error Setting PLC Head Association!");
     Dialog::OnOK();
 }

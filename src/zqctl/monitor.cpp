@@ -4,7 +4,7 @@
 #include <ctime>
 #include <map>
 
-#include "device/unit.h"
+#include "core/device/unit.h"
 #include "platform/utc_calendar.h"
 #include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
@@ -79,7 +79,7 @@ class Monitor {
     // Both look at `stop` between units: a unit whose calls hang delays a stop by its own
     // call only.
     void rescan(const std::atomic<bool>& stop) {
-        const std::uint16_t n = lib_.GetNumDevicesConnected();
+        const std::uint16_t n = device::DeviceCount(lib_);
         for (std::uint16_t d = 0; d < n && !stop; ++d) {
             const device::Unit unit(lib_, d);
             const bool active = unit.active();

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 #include "zqctl/mqtt_link.h"
 
 namespace zqctl {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "device/status_word.h"
-#include "panel/intensity_mode.h"
-#include "panel/tenths_text.h"
+#include "core/device/status_word.h"
+#include "core/rules/intensity_mode.h"
+#include "core/rules/tenths_text.h"
 
 namespace zqctl {
 

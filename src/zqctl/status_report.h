@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "device/unit.h"
-#include "panel/intensity_mode.h"
+#include "core/device/unit.h"
+#include "core/rules/intensity_mode.h"
 
 namespace zqctl {
 

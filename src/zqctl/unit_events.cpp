@@ -1,6 +1,6 @@
 #include "zqctl/unit_events.h"
 
-#include "device/status_word.h"
+#include "core/device/status_word.h"
 
 namespace zqctl {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "device/unit.h"
+#include "core/device/unit.h"
 
 namespace zqctl {
 

@@ -17,18 +17,18 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "device/device_library.h"
-#include "device/status_word.h"
-#include "device/unit.h"
-#include "logs/card_files.h"
-#include "logs/line_copy.h"
-#include "panel/level_choice.h"
-#include "panel/number_reading.h"
-#include "panel/tenths_text.h"
+#include "core/device/device_library.h"
+#include "core/device/status_word.h"
+#include "core/device/unit.h"
+#include "core/files/card_files.h"
+#include "core/files/line_copy.h"
+#include "core/files/settings_file.h"
+#include "core/files/settings_file_reader.h"
+#include "core/rules/clock_text.h"
+#include "core/rules/level_choice.h"
+#include "core/rules/number_reading.h"
+#include "core/rules/tenths_text.h"
 #include "platform/files.h"
-#include "settings/clock_text.h"
-#include "settings/settings_file.h"
-#include "settings/settings_file_reader.h"
 #include "zqctl/monitor.h"
 #include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
@@ -139,7 +139,7 @@ class Session {
     // inactive ones are not asked.
     std::vector<Listed> scan() {
         std::vector<Listed> units;
-        const std::uint16_t n = library_.GetNumDevicesConnected();
+        const std::uint16_t n = device::DeviceCount(library_);
         for (std::uint16_t d = 0; d < n; ++d) {
             const Unit unit(library_, d);
             Listed listed{d, unit.active(), 0, 0};

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/zq_control_panel_dlg.h"
-#include "device/ZQ700Comm.h"
-#include "device/entry_points.h"
+#include "core/device/ZQ700Comm.h"
+#include "core/device/entry_points.h"
 #include "fuzz/fuzz_bytes.h"
 #include "platform/test/test_platform.h"
 #include "res/resource.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/rampline/rampline_row.h"
+#include "core/rules/delay_validation.h"
+#include "core/rules/number_reading.h"
 #include "fuzz/fuzz_bytes.h"
-#include "panel/number_reading.h"
-#include "rampline/rampline_row.h"
-#include "settings/delay_validation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "settings/settings_file.h"
-#include "settings/settings_file_reader.h"
+#include "core/files/settings_file.h"
+#include "core/files/settings_file_reader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 #include "platform/posix/posix_module_loader.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 #include "platform/posix/posix_module_loader.h"
 
 namespace sim_test {

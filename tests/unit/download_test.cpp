@@ -1,6 +1,6 @@
 #include <string>
 
-#include "device/library_text.h"
+#include "core/device/library_text.h"
 #include "unit/panel_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "panel/intensity_mode.h"
-#include "panel/number_reading.h"
+#include "core/rules/intensity_mode.h"
+#include "core/rules/number_reading.h"
 #include "unit/panel_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 
 namespace testing_support {
 

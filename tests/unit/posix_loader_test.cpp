@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 #include "platform/posix/elf_file.h"
 #include "platform/posix/posix_module_loader.h"
 #include "unit/loader_case.h"

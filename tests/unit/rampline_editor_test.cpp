@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "rampline/rampline_row.h"
+#include "core/rampline/rampline_row.h"
 #include "unit/panel_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rampline/rampline_row.h"
+#include "core/rampline/rampline_row.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "device/ZQ700Comm.h"
-#include "device/entry_points.h"
+#include "core/device/ZQ700Comm.h"
+#include "core/device/entry_points.h"
 #include "platform/test/test_platform.h"
 #include "sim/library/sim_control.h"
 #include "unit/fake_module_loader.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "logs/line_copy.h"
+#include "core/files/line_copy.h"
 #include "platform/files.h"
 #include "unit/panel_fixture.h"
 #include "unit/temp_folder.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
-#include "settings/clock_text.h"
-#include "settings/delay_validation.h"
-#include "settings/settings_file.h"
+#include "core/files/settings_file.h"
+#include "core/rules/clock_text.h"
+#include "core/rules/delay_validation.h"
 #include "unit/panel_fixture.h"
 #include "unit/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 #include "platform/windows/windows_module_loader.h"
 #include "unit/loader_case.h"
 

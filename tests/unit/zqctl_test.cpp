@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "device/device_library.h"
-#include "settings/settings_file.h"
+#include "core/device/device_library.h"
+#include "core/files/settings_file.h"
 #include "unit/panel_fixture.h"
 #include "unit/recording_library.h"
 #include "unit/temp_folder.h"

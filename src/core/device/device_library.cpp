@@ -1,4 +1,4 @@
-#include "device/device_library.h"
+#include "core/device/device_library.h"
 
 #include <cstdio>
 

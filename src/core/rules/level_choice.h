@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "panel/intensity_mode.h"
+#include "core/rules/intensity_mode.h"
 
 namespace panel {
 

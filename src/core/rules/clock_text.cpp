@@ -1,4 +1,4 @@
-#include "settings/clock_text.h"
+#include "core/rules/clock_text.h"
 
 #include <cstdio>
 

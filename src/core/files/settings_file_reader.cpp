@@ -1,4 +1,4 @@
-#include "settings/settings_file_reader.h"
+#include "core/files/settings_file_reader.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "settings/delay_validation.h"
-#include "settings/plc_choices.h"
+#include "core/rules/delay_validation.h"
+#include "core/rules/plc_choices.h"
 
 namespace settings {
 

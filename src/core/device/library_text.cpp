@@ -1,4 +1,4 @@
-#include "device/library_text.h"
+#include "core/device/library_text.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "panel/intensity_mode.h"
-#include "rampline/rampline_row.h"
+#include "core/rampline/rampline_row.h"
+#include "core/rules/intensity_mode.h"
 
 namespace settings {
 

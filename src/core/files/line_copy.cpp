@@ -1,4 +1,4 @@
-#include "logs/line_copy.h"
+#include "core/files/line_copy.h"
 
 namespace logs {
 

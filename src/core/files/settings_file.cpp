@@ -1,10 +1,10 @@
-#include "settings/settings_file.h"
+#include "core/files/settings_file.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "settings/clock_text.h"
+#include "core/rules/clock_text.h"
 
 namespace settings {
 

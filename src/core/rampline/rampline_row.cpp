@@ -1,12 +1,12 @@
-#include "rampline/rampline_row.h"
+#include "core/rampline/rampline_row.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-#include "panel/number_reading.h"
-#include "panel/tenths_text.h"
+#include "core/rules/number_reading.h"
+#include "core/rules/tenths_text.h"
 
 namespace rampline {
 

@@ -1,7 +1,9 @@
 #pragma once
-// One unit through the device library, typed: each reading or setting is one call here,
-// with the library's pointer arguments and return codes behind it. Every call goes to the
-// unit's own device index; nothing here remembers what the unit said.
+// One unit through the device library, typed: the only way the system calls the library.
+// Each single read or write is one library call, its pointer arguments and return code behind
+// it; a read fills the caller's value only when the call succeeds, and leaves it as it was
+// when the call fails. Every call goes to the unit's own device index; nothing here
+// remembers what the unit said.
 
 #include <array>
 #include <cstdint>
@@ -9,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "device/device_library.h"
-#include "rampline/rampline_row.h"
+#include "core/device/device_library.h"
+#include "core/device/heads.h"
+#include "core/rampline/rampline_row.h"
 
 namespace device {
-
-inline constexpr int kHeads = 4;
-template <typename T>
-using PerHead = std::array<T, kHeads>;
 
 // The reads of a full reading, each one library call.
 enum class Read : std::uint8_t {
@@ -51,10 +50,16 @@ struct UnitReading {
     PerHead<float> irradiance{}, power{}, maxIrradiance{}, maxPower{};
     std::uint8_t countMode = 0;
     std::array<std::uint8_t, 6> calibration{};  // per head: running; then the failure flags
-    std::uint32_t failedReads = 0;               // a bit per Read
+    std::uint32_t failedReads = 0;              // a bit per Read
     bool failed(Read read) const { return failedReads & (1u << static_cast<unsigned>(read)); }
     bool operator==(const UnitReading&) const = default;
 };
+
+// The number of device indices the library serves.
+std::uint16_t DeviceCount(const DeviceLibrary& library);
+
+// The clock's text as the unit gives it: at most this many bytes.
+inline constexpr int kClockTextSize = 30;
 
 class Unit {
   public:
@@ -64,8 +69,40 @@ class Unit {
     bool active() const { return lib_.DeviceActive(device_) != 0; }
     bool connect() const { return lib_.SendConnect(device_) != 0; }
     void disconnect() const { lib_.SendDisConnect(device_); }
-    std::uint16_t serial() const;
-    std::uint16_t softwareVersion() const;
+    bool getSerial(std::uint16_t& serial) const;
+    bool getSoftwareVersion(std::uint16_t& version) const;
+    std::uint16_t serial() const;           // 0 when the unit does not answer
+    std::uint16_t softwareVersion() const;  // 0 when the unit does not answer
+
+    // --- Single reads, one library call each.
+    bool getUnitStatus(PerHead<std::uint16_t>& headWords, std::uint16_t& unitFlags) const;
+    bool getHeadHours(PerHead<std::uint16_t>& hours) const;
+    bool getWaveLengths(PerHead<std::uint16_t>& nanometres) const;
+    bool getMaximumTemperatures(PerHead<std::uint8_t>& celsius) const;
+    bool getTemperatures(PerHead<std::uint8_t>& celsius) const;
+    bool getCalibrationHours(PerHead<std::uint16_t>& hours) const;
+    bool getPercentLevels(PerHead<std::uint16_t>& levels) const;
+    bool getPower(PerHead<float>& levels) const;
+    bool getIrradiance(PerHead<float>& levels) const;
+    bool getMaxPower(PerHead<float>& levels) const;
+    bool getMaxIrradiance(PerHead<float>& levels) const;
+    bool getMinIntensity(PerHead<std::uint8_t>& percent) const;
+    bool getExposureTimes(PerHead<std::uint16_t>& tenths) const;
+    bool getExposureCounts(PerHead<std::uint16_t>& tenths) const;
+    bool getCalibration(std::array<std::uint8_t, 6>& calibration) const;
+    bool getCountMode(std::uint8_t& mode) const;
+    bool getScreen(std::uint8_t& screen) const;
+    bool setScreen(std::uint8_t screen) const;
+    bool getPlcLogic(std::uint8_t& logic) const;
+    bool getPlcDelay(std::int16_t& delay) const;
+    bool getHeadAssociation(std::uint8_t& association) const;
+    bool getLanguage(std::uint8_t& language) const;
+    // The clock's text into `buffer` (kClockTextSize bytes and its terminator), as given.
+    bool getClock(char (&buffer)[kClockTextSize + 1]) const;
+    bool setClock(const char* text, int length) const;
+    bool getRamplineRow(int number, rampline::RamplineRow& row) const;  // 1 to 32
+    bool openFile(const std::string& name) const;
+    bool getLineCount(std::uint32_t& lines) const;
 
     UnitReading read() const;
     // Only what the panel's polling tick reads (the status words, temperatures, running

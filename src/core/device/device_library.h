@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "device/ZQ700Comm.h"
-#include "device/entry_points.h"
+#include "core/device/ZQ700Comm.h"
+#include "core/device/entry_points.h"
 #include "platform/module_loader.h"
 
 namespace device {

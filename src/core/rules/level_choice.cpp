@@ -1,4 +1,4 @@
-#include "panel/level_choice.h"
+#include "core/rules/level_choice.h"
 
 #include <cmath>
 

@@ -8,8 +8,12 @@
 
 namespace device {
 
+// Every bit of a head's word and of the unit flags that the system reads, here only.
 inline constexpr std::uint16_t kLedOn = 0x0001;
 inline constexpr std::uint16_t kPresenceField = 0x0060;
+inline constexpr std::uint16_t kCalibratedBit = 0x0100;
+inline constexpr std::uint16_t kIrradianceBit = 0x0200;
+inline constexpr std::uint16_t kPowerBit = 0x0400;
 inline constexpr std::uint16_t kDoorLocked = 0x0002;  // in the unit flags
 
 enum class Presence { NotPresent, Disconnected, Connected, Unknown };

@@ -1,4 +1,4 @@
-#include "panel/number_reading.h"
+#include "core/rules/number_reading.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "settings/delay_validation.h"
+#include "core/rules/delay_validation.h"
 
 #include <cstdio>
 
-#include "panel/number_reading.h"
+#include "core/rules/number_reading.h"
 
 namespace settings {
 

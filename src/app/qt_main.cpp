@@ -1,3 +1,5 @@
+// The program on Qt: its command line, then the application on the Qt backend.
+
 #include <cstring>
 
 #include "app/command_line.h"

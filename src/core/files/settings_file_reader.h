@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "rampline/rampline_row.h"
-#include "settings/settings_file.h"
+#include "core/files/settings_file.h"
+#include "core/rampline/rampline_row.h"
 
 namespace settings {
 

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "core/device/status_word.h"
+
 namespace panel {
 
 enum class IntensityMode { Percent, Irradiance, Power };
 
-inline constexpr std::uint16_t kCalibratedBit = 0x0100;
-inline constexpr std::uint16_t kIrradianceBit = 0x0200;
-inline constexpr std::uint16_t kPowerBit = 0x0400;
+using device::kCalibratedBit;
+using device::kIrradianceBit;
+using device::kPowerBit;
 
 inline IntensityMode intensityMode(std::uint16_t headStatus) {
     if (headStatus & kIrradianceBit) return IntensityMode::Irradiance;
