@@ -18,8 +18,6 @@ using namespace res;
 namespace {
 
 constexpr int kLogRadios[] = {IDC_LOG_SYSTEM, IDC_LOG_CALIBRATION, IDC_LOG_SETTINGS};
-constexpr int kLineBufferSize = 256;
-constexpr int kLineSizeGiven = 254;
 constexpr std::uint32_t kShownAllUpTo = 25;
 constexpr std::uint32_t kLastLinesShown = 20;
 
@@ -27,10 +25,6 @@ constexpr const char* kWarning =
     "Downloading Log Files will interfere with exposures on the ZQ700!\r\n"
     "Downloading Files can take a considerable amount of time.\r\n"
     "Do you wish to continue?";
-
-bool validChoice(int choice) {
-    return choice >= 0 && choice < 3;
-}
 
 }  // namespace
 
@@ -47,7 +41,7 @@ void CZQControlPanelDlg::OnLogFileRadio() {
     logs::CDownloadMsg notice(platform());
     UpdateData(true);
     auto clearChoice = [this] {
-        if (validChoice(logFileChoice)) ui().setChecked(kLogRadios[logFileChoice], false);
+        if (logs::IsCardFile(logFileChoice)) ui().setChecked(kLogRadios[logFileChoice], false);
         logFileChoice = -1;
     };
 
@@ -62,7 +56,7 @@ void CZQControlPanelDlg::OnLogFileRadio() {
     const int answer =
         platform().messageBox(this, kWarning, "WARNING", platform::MessageBoxButtons::YesNo);
     // The polling goes on while the question is open and may have disconnected the unit.
-    if (answer != platform::IDYES || !connected || !validChoice(logFileChoice)) {
+    if (answer != platform::IDYES || !connected || !logs::IsCardFile(logFileChoice)) {
         clearChoice();
         UpdateData(false);
         return;

@@ -71,7 +71,7 @@ void CZQControlPanelDlg::reportUnwritten(const std::string& path, const std::str
 }
 
 bool CZQControlPanelDlg::somethingDownloaded() {
-    if (logFileChoice >= 0 && logFileChoice < 3) return true;
+    if (logs::IsCardFile(logFileChoice)) return true;
     showMessage("You must download a file first!", "Error");
     return false;
 }
@@ -80,7 +80,7 @@ void CZQControlPanelDlg::OnSaveFile() {
     if (!somethingDownloaded()) return;
     const auto folder = platform().browseForFolder(this, "Choose a folder");
     // The polling may have disconnected meanwhile, which clears the choice.
-    if (!folder || logFileChoice < 0 || logFileChoice >= 3) return;
+    if (!folder || !logs::IsCardFile(logFileChoice)) return;
     writeUnitFile(*folder + "/" + logs::kCardFileNames[logFileChoice]);
 }
 

@@ -23,6 +23,24 @@ enum Exit : int {
     kBroker = 8,            // monitor: the broker unreachable, or refusing us, at start
 };
 
+// The exit table as --help and the manual give it, in the statuses' order.
+struct ExitMeaning {
+    const char* codes;
+    const char* meaning;
+};
+inline constexpr ExitMeaning kExitMeanings[] = {
+    {"0", "done"},
+    {"1", "a file not written or a call not taken (a card taken out during a pull)"},
+    {"2", "bad arguments"},
+    {"3", "no device library"},
+    {"4", "no such unit"},
+    {"5", "a value refused or a change the unit's state forbids (door locked, head running)"},
+    {"6", "the unit stopped answering or did not answer a read"},
+    {"7", "no SD card or file when a pull starts"},
+    {"8", "the broker unreachable or refusing"},
+    {"130/143", "stopped by SIGINT/SIGTERM"},
+};
+
 struct Streams {
     std::ostream& out;
     std::ostream& err;

@@ -9,4 +9,9 @@ inline constexpr const char* kCardFileNames[kCardFileCount] = {"ZQ7-LOG.CSV", "Z
 // Short names for scripts, in the same order.
 inline constexpr const char* kCardFileKinds[kCardFileCount] = {"system", "calibration", "settings"};
 
+// Whether `choice` names one of the files (a radio's position, -1 for none).
+constexpr bool IsCardFile(int choice) {
+    return choice >= 0 && choice < kCardFileCount;
+}
+
 }  // namespace logs

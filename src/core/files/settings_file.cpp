@@ -1,5 +1,7 @@
 #include "core/files/settings_file.h"
 
+#include "core/rules/tenths_text.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -28,18 +30,17 @@ constexpr char kLineEnd = '\r';
 
 std::string headPiece(const HeadSettings& h, std::uint8_t countMode) {
     const int count = 1 - int{countMode};
-    const int seconds = h.exposureTime / 10, tenths = h.exposureTime % 10;
+    const std::string time = panel::TenthsText(h.exposureTime);
     switch (h.mode) {
         case panel::IntensityMode::Irradiance:
-            return format("%d.%d,%d,%f,%d,", seconds, tenths, h.percentLevel, double{h.irradiance},
+            return format("%s,%d,%f,%d,", time.c_str(), h.percentLevel, double{h.irradiance},
                           count);
         case panel::IntensityMode::Power:
-            return format("%d.%d,%d,%fW,%d,", seconds, tenths, h.percentLevel, double{h.power},
-                          count);
+            return format("%s,%d,%fW,%d,", time.c_str(), h.percentLevel, double{h.power}, count);
         case panel::IntensityMode::Percent:
             break;
     }
-    return format("%d.%d,%d,0.000000,%d,", seconds, tenths, h.percentLevel, count);
+    return format("%s,%d,0.000000,%d,", time.c_str(), h.percentLevel, count);
 }
 
 // The row's line, without its leading CR; empty for a slot that is not written.
@@ -49,16 +50,15 @@ std::string rowLine(const rampline::RamplineRow& r, int number) {
         return format("%d,%d,0.1,100,0.1,%d,%d,%d", number, head, r.source, r.repeat,
                       r.calibration);
     if (head < 1 || head > 4) return {};
-    const int exp = r.expTime / 10, expTenths = r.expTime % 10;
-    const int dwell = r.dwell / 10, dwellTenths = r.dwell % 10;
+    const std::string exp = panel::TenthsText(r.expTime), dwell = panel::TenthsText(r.dwell);
     if (r.calibration == rampline::kPower)
-        return format("%d,%d,%d.%d,%fW,%d.%d,%d,%d,%d", number, head, exp, expTenths,
-                      double{r.intensity}, dwell, dwellTenths, r.source, r.repeat, 2);
+        return format("%d,%d,%s,%fW,%s,%d,%d,%d", number, head, exp.c_str(), double{r.intensity},
+                      dwell.c_str(), r.source, r.repeat, 2);
     if (r.calibration == rampline::kIrradiance)
-        return format("%d,%d,%d.%d,%f,%d.%d,%d,%d,%d", number, head, exp, expTenths,
-                      double{r.intensity}, dwell, dwellTenths, r.source, r.repeat, 1);
-    return format("%d,%d,%d.%d,%lld,%d.%d,%d,%d,%d", number, head, exp, expTenths,
-                  rampline::IntegerPart(r.intensity), dwell, dwellTenths, r.source, r.repeat,
+        return format("%d,%d,%s,%f,%s,%d,%d,%d", number, head, exp.c_str(), double{r.intensity},
+                      dwell.c_str(), r.source, r.repeat, 1);
+    return format("%d,%d,%s,%lld,%s,%d,%d,%d", number, head, exp.c_str(),
+                  rampline::IntegerPart(r.intensity), dwell.c_str(), r.source, r.repeat,
                   r.calibration);
 }
 
