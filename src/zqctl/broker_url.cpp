@@ -3,28 +3,11 @@
 
 #include "zqctl/broker_url.h"
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
-#include "core/device/status_word.h"
-#include "core/files/card_files.h"
-#include "core/files/line_copy.h"
-#include "core/files/settings_file.h"
 #include "core/files/settings_file_reader.h"
-#include "core/rampline/rampline_row.h"
-#include "core/rules/clock_text.h"
-#include "core/rules/level_choice.h"
-#include "core/rules/number_reading.h"
-#include "core/rules/tenths_text.h"
-#include "platform/files.h"
 #include "zqctl/commands.h"
-#include "zqctl/pacing.h"
-#include "zqctl/status_report.h"
 
 #ifdef _WIN32
 #include <windows.h>

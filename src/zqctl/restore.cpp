@@ -1,29 +1,19 @@
 // A settings file or a Rampline program written back into a unit: every field by the
 // panel's own rules, only what changes, and read back.
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
-#include "core/device/status_word.h"
-#include "core/files/card_files.h"
-#include "core/files/line_copy.h"
 #include "core/files/settings_file.h"
 #include "core/files/settings_file_reader.h"
 #include "core/rampline/rampline_row.h"
-#include "core/rules/clock_text.h"
 #include "core/rules/level_choice.h"
-#include "core/rules/number_reading.h"
 #include "core/rules/tenths_text.h"
-#include "platform/files.h"
 #include "zqctl/commands.h"
-#include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
 
 namespace zqctl {
+
+namespace {
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -170,6 +160,8 @@ void tell(Streams& io, const std::vector<Change>& changes, bool dryRun) {
         io.out << c.field << ": " << c.now << " -> " << c.then << (dryRun ? " (not written)" : "")
                << '\n';
 }
+
+}  // namespace
 
 int settingsRestore(Session& session, const Options& o, Streams& io, const std::string& path,
                     bool dryRun, bool toOtherUnit) {

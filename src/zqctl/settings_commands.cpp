@@ -2,26 +2,14 @@
 // panel's Save Settings writes it.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
-#include "core/device/status_word.h"
-#include "core/files/card_files.h"
-#include "core/files/line_copy.h"
 #include "core/files/settings_file.h"
 #include "core/files/settings_file_reader.h"
 #include "core/rampline/rampline_row.h"
-#include "core/rules/clock_text.h"
-#include "core/rules/level_choice.h"
-#include "core/rules/number_reading.h"
-#include "core/rules/tenths_text.h"
 #include "platform/files.h"
 #include "zqctl/commands.h"
-#include "zqctl/pacing.h"
-#include "zqctl/status_report.h"
 
 namespace zqctl {
 
@@ -46,6 +34,8 @@ std::tm localNow() {
     const std::tm* local = std::localtime(&now);
     return local ? *local : std::tm{};
 }
+
+namespace {
 
 // The values the panel's Save Settings writes, read as a panel that has just connected
 // holds them.
@@ -90,6 +80,8 @@ std::string asLines(std::string bytes) {
     std::replace(bytes.begin(), bytes.end(), '\r', '\n');
     return bytes + "\n";
 }
+
+}  // namespace
 
 int settingsCommand(Session& session, const Options& o, Streams& io, const std::string& action,
                     const std::string& path) {
