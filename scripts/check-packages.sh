@@ -21,6 +21,16 @@ desktop-file-validate "$root/usr/share/applications/zq-control-panel.desktop"
 appstreamcli validate --no-net --pedantic \
     "$root/usr/share/metainfo/zq-control-panel.metainfo.xml" | sed 's/^/  /'
 
+# The monitor's service runs with least privilege: systemd's exposure rating 4.0 at most.
+service=$(find "$root" -name zq700-monitor.service | head -1)
+[ -n "$service" ] || { echo "no zq700-monitor.service in $panel" >&2; exit 1; }
+systemd-analyze security --offline=yes --threshold=40 "$service" >"$root/security" 2>&1 || {
+    tail -1 "$root/security" >&2
+    echo "zq700-monitor.service is rated above 4.0" >&2
+    exit 1
+}
+echo "monitor service: $(tail -1 "$root/security" | sed 's/^→ //')"
+
 # Starts the installed command; prints the title of the first window it paints.
 first_window() {
     env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen ZQ700_SIM_SOCKET=off \

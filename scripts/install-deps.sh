@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev libyaml-cpp-dev libxkbcommon-dev fonts-dejavu-core
           libcli11-dev nlohmann-json3-dev libmosquitto-dev mosquitto mosquitto-clients openssl
-          xvfb xauth valgrind lintian desktop-file-utils appstream)
+          xvfb xauth valgrind lintian desktop-file-utils appstream systemd)
 if [ "${1:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 fonts-wine fonts-liberation2 googletest dpkg-dev zip wixl msitools)
 fi
