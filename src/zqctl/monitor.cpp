@@ -1,14 +1,17 @@
 #include "zqctl/monitor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <optional>
 
 #include "core/device/unit.h"
 #include "platform/utc_calendar.h"
 #include "zqctl/pacing.h"
 #include "zqctl/status_report.h"
 #include "zqctl/unit_events.h"
+#include "zqctl/unit_watch.h"
 #include "zqctl/zqctl.h"
 
 namespace zqctl {
@@ -25,12 +28,17 @@ std::string utcNow() {
     return text;
 }
 
+// Whatever a library says of its device count, the monitor watches no more device indices
+// than a unit list of this many: a library reporting thousands costs no more than this.
+constexpr std::uint16_t kMostWatchedDevices = 64;
+
 struct Watched {
     UnitIdentity identity;
     bool present = false;
-    device::UnitReading reading;
+    std::optional<UnitWatch> watch;
     std::string published;  // the status last published
     Clock::time_point publishedAt;
+    Clock::time_point slowReadAt;
 };
 
 class Monitor {
@@ -79,7 +87,7 @@ class Monitor {
     // Both look at `stop` between units: a unit whose calls hang delays a stop by its own
     // call only.
     void rescan(const std::atomic<bool>& stop) {
-        const std::uint16_t n = device::DeviceCount(lib_);
+        const std::uint16_t n = std::min(device::DeviceCount(lib_), kMostWatchedDevices);
         for (std::uint16_t d = 0; d < n && !stop; ++d) {
             const device::Unit unit(lib_, d);
             const bool active = unit.active();
@@ -89,41 +97,53 @@ class Monitor {
                 continue;
             }
             if (it != units_.end() && it->second.present) continue;
-            if (!unit.connect()) continue;
-            const std::uint16_t serial = unit.serial();
-            if (serial == 0) continue;
-            const bool back = it != units_.end();
-            Watched& w = units_[d];
-            w.identity = {d, serial, unit.softwareVersion()};
-            w.present = true;
-            w.reading = unit.read();
-            w.published.clear();
-            if (back) event(w, {{"event", "unit_back"}});
+            take(unit, it != units_.end());
         }
+    }
+
+    // A unit found (or back): connected, read whole. One that is back has its events told
+    // as the state found implies them (a door locked, a head error while it was away).
+    void take(const device::Unit& unit, bool back) {
+        if (!unit.connect()) return;
+        const std::uint16_t serial = unit.serial();
+        if (serial == 0) return;
+        Watched& w = units_[unit.device()];
+        w.identity = {unit.device(), serial, unit.softwareVersion()};
+        w.present = true;
+        w.watch.emplace(unit);
+        w.published.clear();
+        w.slowReadAt = Clock::now();
+        if (!back) return;
+        event(w, {{"event", "unit_back"}});
+        for (auto& e : EventsBetween(device::UnitReading{}, w.watch->reading()))
+            event(w, std::move(e));
     }
 
     void poll(const std::atomic<bool>& stop) {
         for (auto& [device, w] : units_) {
             if (stop) return;
-            if (!w.present) continue;
             const device::Unit unit(lib_, device);
-            if (!unit.active()) {
-                gone(w);
+            if (!w.present) {
+                // A unit that went is looked for at every reading, not only at the next scan:
+                // nothing that happens once it is back goes untold.
+                if (unit.active()) take(unit, true);
                 continue;
             }
-            const device::UnitReading before = w.reading;
-            unit.readTick(w.reading);
-            if (!unit.active()) {  // gone while it was read: nothing read is trusted
-                w.reading = before;
-                gone(w);
-                continue;
-            }
-            for (auto& e : EventsBetween(before, w.reading)) event(w, std::move(e));
+            const device::UnitReading before = w.watch->reading();
             const auto now = Clock::now();
+            const bool slowDue =
+                now - w.slowReadAt >= std::chrono::milliseconds(options_.republishMs);
+            if (slowDue) w.slowReadAt = now;
+            if (!w.watch->next(unit, slowDue)) {
+                gone(w);
+                continue;
+            }
+            const device::UnitReading& reading = w.watch->reading();
+            for (auto& e : EventsBetween(before, reading)) event(w, std::move(e));
             const bool due = now - w.publishedAt >= std::chrono::milliseconds(options_.republishMs);
             // Most readings are the last one again: no status to make.
-            if (!due && !w.published.empty() && w.reading == before) continue;
-            const std::string status = StatusJson(w.identity, w.reading).dump();
+            if (!due && !w.published.empty() && reading == before) continue;
+            const std::string status = StatusJson(w.identity, reading).dump();
             if ((status != w.published || due) && link_.publish(topic(w, "status"), status, true)) {
                 w.published = status;
                 w.publishedAt = now;

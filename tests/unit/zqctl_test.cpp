@@ -13,10 +13,12 @@
 #include <sstream>
 
 #include "core/device/device_library.h"
+#include "core/device/unit.h"
 #include "core/files/settings_file.h"
 #include "unit/panel_fixture.h"
 #include "unit/recording_library.h"
 #include "unit/temp_folder.h"
+#include "zqctl/unit_watch.h"
 
 namespace {
 
@@ -456,6 +458,42 @@ TEST_F(Zqctl, AUnitRefusingTheConnectionIsToldInTheList) {
     EXPECT_EQ(listed[0]["connects"], true);
     EXPECT_EQ(listed[2]["connects"], false);
     EXPECT_TRUE(listed[1]["connects"].is_null());
+}
+
+// The monitor reads a unit near the panel's cost: a quiet reading is the panel's quiet tick
+// (whether the unit is there, its status words) and the calibration state, the temperatures
+// every tenth reading, the running counts only while a head is lit; levels and the rest again
+// at the slow period, so a change made at the unit reaches the broker.
+TEST_F(Zqctl, TheMonitorReadsAUnitAtThePanelsCost) {
+    ASSERT_EQ(::SendConnect(0), 1);
+    device::DeviceLibrary library;
+    ASSERT_TRUE(device::LoadDeviceLibrary(library, units.loader,
+                                          [](const std::string&, const std::string&) {}));
+    const device::Unit unit(library, 0);
+    zqctl::UnitWatch watch(unit);
+    units.clear();
+    for (unsigned i = 0; i < zqctl::kTemperatureEvery; ++i) ASSERT_TRUE(watch.next(unit, false));
+    EXPECT_EQ(units.calls.size(), 3 * zqctl::kTemperatureEvery + 1);
+    EXPECT_EQ(units.count("GetUnitStatus"), zqctl::kTemperatureEvery);
+    EXPECT_EQ(units.count("ReturnTemperatureReading"), 1u);
+
+    std::uint16_t levels[4] = {55, 55, 55, 55};  // changed at the unit, not through the watch
+    ASSERT_EQ(::SetPercentageLevel(0, levels, 4), 1);
+    ASSERT_TRUE(watch.next(unit, false));
+    EXPECT_NE(watch.reading().percentLevel[2], 55);
+    units.clear();
+    ASSERT_TRUE(watch.next(unit, true));
+    EXPECT_EQ(watch.reading().percentLevel[2], 55);
+    EXPECT_EQ(units.count("GetPercentageLevel"), 1u);
+
+    std::uint8_t on[4] = {0, 0, 1, 0};
+    ASSERT_EQ(::RunExposure(0, on, 4), 1);
+    units.clear();
+    ASSERT_TRUE(watch.next(unit, false));
+    ASSERT_TRUE(watch.next(unit, false));
+    EXPECT_EQ(units.count("GetExposureCount"), 2u);
+    ::SendDisConnect(0);
+    device::FreeDeviceLibrary(library, units.loader);
 }
 
 // ---------------------------------------------------------------- a library that fails
