@@ -19,11 +19,18 @@ namespace zqctl {
 
 namespace {
 
-// "mqtt://HOST[:PORT]" into the broker's host and port.
+// "mqtt://HOST[:PORT]" (port 1883) or "mqtts://HOST[:PORT]" (TLS, port 8883) into the
+// broker's host and port.
 void readBrokerUrl(const std::string& url, BrokerOptions& broker) {
-    const std::string scheme = "mqtt://";
-    if (url.rfind(scheme, 0) != 0)
-        throw Failure{kUsage, "--broker: " + settings::Quoted(url) + " is not mqtt://HOST[:PORT]"};
+    std::string scheme = "mqtt://";
+    if (url.rfind("mqtts://", 0) == 0) {
+        scheme = "mqtts://";
+        broker.tls = true;
+        broker.port = 8883;
+    } else if (url.rfind(scheme, 0) != 0) {
+        throw Failure{kUsage, "--broker: " + settings::Quoted(url) +
+                                  " is not mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"};
+    }
     std::string rest = url.substr(scheme.size());
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
     const std::size_t colon = rest.rfind(':');

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kKeepAliveSeconds = 10;
 constexpr int kQos = 1;
+constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 
 std::string errorText(const MosquittoApi& mq, int rc) {
     if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
@@ -52,10 +53,15 @@ std::string MqttLink::start(int timeoutMs) {
                                    options_.password ? options_.password->c_str() : nullptr);
         if (rc != MOSQ_ERR_SUCCESS) return "the user name is refused: " + errorText(*mq_, rc);
     }
-    if (options_.tlsCaFile) {
-        rc = mq_->tls_set_(mosq_, options_.tlsCaFile->c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (options_.tlsCaFile || options_.tls) {
+        // Without a certificate file of its own, the system's trusted certificates.
+        const char* systemCertificates = options_.tlsCaFile ? nullptr : kSystemCertificates;
+        rc = mq_->tls_set_(mosq_, options_.tlsCaFile ? options_.tlsCaFile->c_str() : nullptr,
+                           systemCertificates, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
-            return "TLS with the certificate " + *options_.tlsCaFile + ": " + errorText(*mq_, rc);
+            return "TLS with the certificates " +
+                   (options_.tlsCaFile ? *options_.tlsCaFile : std::string(kSystemCertificates)) +
+                   ": " + errorText(*mq_, rc);
     }
     rc = mq_->connect_(mosq_, options_.host.c_str(), options_.port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_TLS) {

@@ -21,6 +21,7 @@ struct BrokerOptions {
     std::string clientId;
     std::optional<std::string> username, password;
     std::optional<std::string> tlsCaFile;
+    bool tls = false;  // mqtts://: TLS, with the system's certificates unless tlsCaFile names some
     std::string willTopic;  // gets "false", retained, when the monitor vanishes
 };
 

@@ -175,7 +175,16 @@ wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port --cafile $scratch/ca.crt 
     fail "no status over TLS: $(cat "$scratch/monitor.err")"
 kill -TERM "$monitor_pid"
 wait "$monitor_pid" || true
-echo "monitor check: TLS taken with its CA, refused with another (exit 8)"
+# The TLS form of the URL.
+"$zqctl" monitor --broker "mqtts://127.0.0.1:$port" --tls-ca "$scratch/ca.crt" --client-id line7 \
+    >/dev/null 2>"$scratch/mqtts.err" &
+monitor_pid=$!
+pids+=("$monitor_pid")
+wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port --cafile $scratch/ca.crt -t zq700/line7/online -C 1 -W 5 | grep -q true" ||
+    fail "no status over mqtts://: $(cat "$scratch/mqtts.err")"
+kill -TERM "$monitor_pid"
+wait "$monitor_pid" || true
+echo "monitor check: TLS taken with its CA (mqtt:// with --tls-ca, and mqtts://), refused with another (exit 8)"
 
 # --- Bad arguments and an unreachable broker: one line each.
 set +e
