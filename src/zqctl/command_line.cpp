@@ -131,7 +131,10 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     std::string brokerUrl, clientId;
     std::optional<std::string> username, passwordFile, tlsCa;
     MonitorOptions monitorArgs;
-    monitorCmd->add_option("--broker", brokerUrl, "mqtt://HOST[:PORT] (port 1883), or mqtts:// for TLS (port 8883)")->required();
+    monitorCmd
+        ->add_option("--broker", brokerUrl,
+                     "mqtt://HOST[:PORT] (port 1883), or mqtts:// for TLS (port 8883)")
+        ->required();
     monitorCmd->add_option("--topic-prefix", monitorArgs.prefix, "the topics' first level");
     monitorCmd->add_option("--interval", monitorArgs.intervalMs, "milliseconds between readings")
         ->check(CLI::Range(100u, 3600000u));

@@ -7,16 +7,21 @@
 #include <optional>
 
 #include "core/device/unit.h"
+#include "plant/status_report.h"
+#include "plant/unit_events.h"
 #include "platform/utc_calendar.h"
 #include "zqctl/pacing.h"
-#include "zqctl/status_report.h"
-#include "zqctl/unit_events.h"
 #include "zqctl/unit_watch.h"
 #include "zqctl/zqctl.h"
 
 namespace zqctl {
 
 namespace {
+
+using plant::EventsBetween;
+using plant::MqttLink;
+using plant::StatusJson;
+using plant::UnitIdentity;
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;

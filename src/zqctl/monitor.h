@@ -8,9 +8,11 @@
 #include <string>
 
 #include "core/device/device_library.h"
-#include "zqctl/mqtt_link.h"
+#include "plant/mqtt_link.h"
 
 namespace zqctl {
+
+using plant::BrokerOptions;
 
 struct MonitorOptions {
     BrokerOptions broker;

@@ -8,8 +8,8 @@
 #include "core/rampline/rampline_row.h"
 #include "core/rules/level_choice.h"
 #include "core/rules/tenths_text.h"
+#include "plant/status_report.h"
 #include "zqctl/commands.h"
-#include "zqctl/status_report.h"
 
 namespace zqctl {
 

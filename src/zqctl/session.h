@@ -10,8 +10,8 @@
 
 #include "core/device/device_library.h"
 #include "core/device/unit.h"
+#include "plant/status_report.h"
 #include "platform/module_loader.h"
-#include "zqctl/status_report.h"
 #include "zqctl/zqctl.h"
 
 namespace zqctl {
@@ -19,6 +19,10 @@ namespace zqctl {
 using device::kHeads;
 using device::PerHead;
 using device::Unit;
+using plant::LevelText;
+using plant::StatusJson;
+using plant::StatusText;
+using plant::UnitIdentity;
 
 // A failure the command ends with: its exit status and its one line.
 struct Failure {

@@ -10,9 +10,9 @@
 #include "core/rules/clock_text.h"
 #include "core/rules/level_choice.h"
 #include "core/rules/number_reading.h"
+#include "plant/status_report.h"
 #include "zqctl/commands.h"
 #include "zqctl/pacing.h"
-#include "zqctl/status_report.h"
 
 namespace zqctl {
 

@@ -1,4 +1,4 @@
-#include "zqctl/status_report.h"
+#include "plant/status_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "core/rules/intensity_mode.h"
 #include "core/rules/tenths_text.h"
 
-namespace zqctl {
+namespace plant {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string StatusText(const UnitIdentity& unit, const device::UnitReading& r) {
     return text;
 }
 
-}  // namespace zqctl
+}  // namespace plant

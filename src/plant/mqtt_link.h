@@ -11,7 +11,7 @@
 
 struct mosquitto;
 
-namespace zqctl {
+namespace plant {
 
 struct MosquittoApi;
 
@@ -65,4 +65,4 @@ class MqttLink {
     bool lastSent_ = false;
 };
 
-}  // namespace zqctl
+}  // namespace plant

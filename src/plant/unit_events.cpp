@@ -1,8 +1,8 @@
-#include "zqctl/unit_events.h"
+#include "plant/unit_events.h"
 
 #include "core/device/status_word.h"
 
-namespace zqctl {
+namespace plant {
 
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now) {
@@ -28,4 +28,4 @@ std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& bef
     return events;
 }
 
-}  // namespace zqctl
+}  // namespace plant

@@ -7,9 +7,9 @@
 
 #include "core/device/unit.h"
 
-namespace zqctl {
+namespace plant {
 
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now);
 
-}  // namespace zqctl
+}  // namespace plant

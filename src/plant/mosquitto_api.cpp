@@ -1,4 +1,4 @@
-#include "zqctl/mosquitto_api.h"
+#include "plant/mosquitto_api.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace zqctl {
+namespace plant {
 
 namespace {
 
@@ -58,4 +58,4 @@ const MosquittoApi* Mosquitto(std::string& error) {
     return loaded.error.empty() ? &loaded.api : nullptr;
 }
 
-}  // namespace zqctl
+}  // namespace plant

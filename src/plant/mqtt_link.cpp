@@ -1,11 +1,11 @@
-#include "zqctl/mqtt_link.h"
+#include "plant/mqtt_link.h"
 
 #include <chrono>
 #include <cstring>
 
-#include "zqctl/mosquitto_api.h"
+#include "plant/mosquitto_api.h"
 
-namespace zqctl {
+namespace plant {
 
 namespace {
 
@@ -161,4 +161,4 @@ void MqttLink::onPublish(mosquitto*, void* self, int mid) {
     link->answered_.notify_all();
 }
 
-}  // namespace zqctl
+}  // namespace plant

@@ -8,7 +8,7 @@
 #include "core/device/unit.h"
 #include "core/rules/intensity_mode.h"
 
-namespace zqctl {
+namespace plant {
 
 inline constexpr int kStatusSchema = 1;
 
@@ -25,4 +25,4 @@ std::string StatusText(const UnitIdentity& unit, const device::UnitReading& read
 std::string LevelText(panel::IntensityMode mode, std::uint16_t percent, float irradiance,
                       float power);
 
-}  // namespace zqctl
+}  // namespace plant
