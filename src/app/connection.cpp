@@ -21,6 +21,8 @@ std::string decimal(long value) {
 
 void CZQControlPanelDlg::OnConnect() {
     if (connected) {
+        if (!unitGone_) PublishUnitLeft("disconnected");
+        unitGone_ = false;
         if (unit().active()) unit().disconnect();
         ui().setText(IDC_CONNECT, "Connect");
         connected = 0;
@@ -86,6 +88,7 @@ void CZQControlPanelDlg::OnConnect() {
     ui().setText(IDC_TEMPERATURE, temperatureText);
     temperatureCountdown = 10;
     ShowCalibration();
+    PublishUnit(true);
 }
 
 }  // namespace app

@@ -33,6 +33,8 @@ void CZQControlPanelDlg::OnTimer(unsigned) {
     if (!connected) return;
     const device::Unit connectedUnit = unit();
     if (!connectedUnit.active()) {
+        PublishUnitLeft("unit_gone");
+        unitGone_ = true;
         OnConnect();
         return;
     }
@@ -54,6 +56,7 @@ void CZQControlPanelDlg::OnTimer(unsigned) {
         UpdateData(false);
         --tickCounter;
     }
+    PublishUnit();
 }
 
 void CZQControlPanelDlg::RefreshTemperature() {

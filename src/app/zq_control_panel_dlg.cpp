@@ -60,6 +60,7 @@ bool CZQControlPanelDlg::OnInitDialog() {
         EndDialog(platform::IDCANCEL);
         return true;
     }
+    StartPlantPublishing();
 
     connected = 0;
     for (int k = 0; k < kUnitSlots; ++k) {

@@ -11,6 +11,7 @@
 #include "core/device/device_library.h"
 #include "core/device/unit.h"
 #include "core/rampline/rampline_row.h"
+#include "plant/publisher.h"
 #include "platform/dialog.h"
 #include "platform/icon_image.h"
 #include "platform/tool_tip.h"
@@ -71,7 +72,19 @@ class CZQControlPanelDlg : public platform::Dialog {
     void OnSettings();
     void OnSaveSettings();
 
+    // Plant monitoring: the connected unit published as the panel knows it.
+    void StartPlantPublishing();
+    device::UnitReading knownReading() const;
+    void PublishUnit(bool connecting = false);
+    void PublishUnitLeft(const char* event);
+
     // --- Members, in declaration order
+    // The publication to the plant's broker: none unless the plant's IT configured one (a
+    // test may put its own).
+    std::unique_ptr<plant::Publisher> plant;
+    device::UnitReading published_;
+    unsigned ticksSincePublished_ = 0;
+    bool unitGone_ = false;
     device::DeviceLibrary library;
     std::uint16_t deviceCount = 0;
     std::array<std::int32_t, kUnitSlots> slotUsed{};

@@ -103,12 +103,12 @@ bool MqttLink::publish(const std::string& topic, const std::string& payload, boo
     return true;
 }
 
-void MqttLink::stop() {
+void MqttLink::stop(int waitMs) {
     if (!mosq_ || !looping_) return;
     if (publish(options_.willTopic, "false", true)) {
         // A clean stop says so before it goes: the message leaves before the disconnection.
         std::unique_lock lock(mutex_);
-        answered_.wait_for(lock, std::chrono::seconds(5), [this] { return lastSent_; });
+        answered_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return lastSent_; });
     }
     mq_->disconnect_(mosq_);
     mq_->loop_stop_(mosq_, false);

@@ -41,8 +41,11 @@ class MqttLink {
     // True once after each connection the broker took since the last call.
     bool takeConnected() { return connectedAnew_.exchange(false); }
     bool connected() const { return connected_; }
-    // Says "false" on the will's topic, waits for it to leave, and disconnects.
-    void stop();
+    // Whether its network thread runs: it then reconnects by itself.
+    bool started() const { return looping_; }
+    // Says "false" on the will's topic, waits (at most `waitMs`) for it to leave, and
+    // disconnects.
+    void stop(int waitMs = 5000);
 
   private:
     static void onConnect(mosquitto*, void* self, int rc);

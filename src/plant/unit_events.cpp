@@ -1,8 +1,18 @@
 #include "plant/unit_events.h"
 
+#include <ctime>
+
 #include "core/device/status_word.h"
+#include "platform/utc_calendar.h"
 
 namespace plant {
+
+std::string UtcNow() {
+    const std::tm utc = platform::utcCalendar(std::time(nullptr));
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
 
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now) {

@@ -3,11 +3,15 @@
 // calibration finished, the door locked or unlocked, an exposure started or ended.
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "core/device/unit.h"
 
 namespace plant {
+
+// Now, as an event's time: "2026-12-13T00:08:28Z".
+std::string UtcNow();
 
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now);

@@ -9,7 +9,6 @@
 #include "core/device/unit.h"
 #include "plant/status_report.h"
 #include "plant/unit_events.h"
-#include "platform/utc_calendar.h"
 #include "zqctl/pacing.h"
 #include "zqctl/unit_watch.h"
 #include "zqctl/zqctl.h"
@@ -25,13 +24,6 @@ using plant::UnitIdentity;
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;
-
-std::string utcNow() {
-    const std::tm utc = platform::utcCalendar(std::time(nullptr));
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 // Whatever a library says of its device count, the monitor watches no more device indices
 // than a unit list of this many: a library reporting thousands costs no more than this.
@@ -79,7 +71,7 @@ class Monitor {
     }
 
     void event(const Watched& w, ordered_json e) {
-        ordered_json message{{"serial", w.identity.serial}, {"time", utcNow()}};
+        ordered_json message{{"serial", w.identity.serial}, {"time", plant::UtcNow()}};
         message.update(e);
         link_.publish(topic(w, "event"), message.dump(), false);
     }

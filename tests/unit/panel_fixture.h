@@ -1,5 +1,6 @@
 #pragma once
-// The main panel on the test backend, against simulated units that record every call.
+// The main panel on the test backend, against simulated units that record every call, with
+// the plant's publication on (into a record): every test of the panel's calls runs with it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "platform/test/test_platform.h"
 #include "res/resource.h"
 #include "unit/recording_library.h"
+#include "unit/recording_sink.h"
 
 namespace testing_support {
 
@@ -19,6 +21,11 @@ class PanelTest : public ::testing::Test {
         platform.create(panel);
         w = platform.windowOf(panel);
         ASSERT_NE(w, nullptr);
+        plant::PlantConfig config;
+        config.broker.clientId = "panel-test";
+        config.broker.willTopic = "zq700/panel-test/online";
+        panel.plant = std::make_unique<plant::Publisher>(
+            std::make_unique<RecordingSink>(published), config, nullptr);
     }
 
     void connect(int entry = 0) {
@@ -34,6 +41,7 @@ class PanelTest : public ::testing::Test {
         return units.calls;
     }
 
+    std::shared_ptr<SentMessages> published = std::make_shared<SentMessages>();
     RecordingLibrary units;
     platform::test::TestPlatform platform{units.loader};
     app::CZQControlPanelDlg panel{platform};

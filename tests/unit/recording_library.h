@@ -24,9 +24,11 @@ class RecordingLibrary {
 #ifdef _WIN32
         ::_putenv_s("ZQ700_SIM_SOCKET", "off");
         ::_putenv_s("ZQ700_SIM_STATE", "off");
+        ::_putenv_s("ZQ700_PLANT_CONF", "off");  // the system's own is not the test's
 #else
         ::setenv("ZQ700_SIM_SOCKET", "off", 1);
         ::setenv("ZQ700_SIM_STATE", "off", 1);
+        ::setenv("ZQ700_PLANT_CONF", "off", 1);  // the system's own is not the test's
 #endif
         const int started = ZQSim_Reset(scenario, 1);
         if (!started) throw std::runtime_error(ZQSim_LastError());

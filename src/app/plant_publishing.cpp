@@ -1,0 +1,101 @@
+// The plant's view of the panel's unit: when the plant's IT has configured a broker, what the
+// panel already knows (its readings at connection, in each tick and by its own handlers) is
+// published as zqctl monitor publishes it. Not one library call is added for it, and nothing
+// of it is in the operator's way: it runs off the panel's thread, and its trouble goes to
+// standard error.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/zq_control_panel_dlg.h"
+#include "plant/broker_url.h"
+#include "plant/unit_events.h"
+
+namespace app {
+
+namespace {
+
+// A status unchanged is published again this often (ticks of 100 ms), as the monitor does.
+constexpr unsigned kRepublishTicks = 100;
+
+void tell(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::optional<std::string> firstLineOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+void CZQControlPanelDlg::StartPlantPublishing() {
+    const auto path = plant::PlantConfigPath();
+    if (!path) return;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return;  // not configured: no network, nothing changes
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string problem;
+    const auto config = plant::ReadPlantConfig(text.str(), "zq-control-panel-" + plant::HostName(),
+                                               problem, firstLineOf);
+    if (!config) {
+        if (!problem.empty())
+            tell("zq-control-panel: plant monitoring: " + *path + ": " + problem +
+                 "; nothing is published");
+        return;
+    }
+#ifdef ZQ_HAVE_MQTT
+    plant = std::make_unique<plant::Publisher>(plant::MqttSink(config->broker), *config, tell);
+#else
+    tell("zq-control-panel: plant monitoring: " + *path +
+         " names a broker, but this build has no MQTT client; nothing is published");
+#endif
+}
+
+device::UnitReading CZQControlPanelDlg::knownReading() const {
+    device::UnitReading r;
+    r.headWords = status.head;
+    r.unitFlags = status.unitFlags;
+    r.ledHours = headHours;
+    r.wavelength = wavelength;
+    r.calibrationHours = calibrationHours;
+    r.percentLevel = percentLevel;
+    r.exposureTime = exposureTime;
+    r.exposureCount = exposureCount;
+    r.temperature = temperature;
+    r.maxTemperature = maxTemperature;
+    r.minIntensity = minIntensity;
+    r.irradiance = irradiance;
+    r.power = power;
+    r.maxIrradiance = maxIrradiance;
+    r.maxPower = maxPower;
+    r.countMode = countMode;
+    for (int h = 0; h < res::kHeads; ++h) r.calibration[h] = calibrating[h];
+    return r;
+}
+
+void CZQControlPanelDlg::PublishUnit(bool connecting) {
+    if (!plant || !connected) return;
+    const device::UnitReading now = knownReading();
+    const plant::UnitIdentity unit{deviceIndex, connectedSerial(), softwareVersion};
+    if (!connecting)
+        for (auto& e : plant::EventsBetween(published_, now)) plant->event(unit.serial, e);
+    if (connecting || !(now == published_) || ++ticksSincePublished_ >= kRepublishTicks) {
+        plant->status(unit, now);
+        published_ = now;
+        ticksSincePublished_ = 0;
+    }
+}
+
+void CZQControlPanelDlg::PublishUnitLeft(const char* event) {
+    if (!plant || !connected) return;
+    plant->event(connectedSerial(), {{"event", event}});
+}
+
+}  // namespace app
