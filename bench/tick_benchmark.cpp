@@ -1,8 +1,12 @@
 // The panel's own cost of one polling tick, with a device library whose calls cost nothing:
 // a quiet tick (nothing lit, no calibration, no slower refresh due) and a tick with four lit
-// heads.
+// heads; each without the plant's publication, with it to a broker that takes everything at
+// once, and with it to a broker that is frozen (its messages pile up and are dropped).
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 #include "app/zq_control_panel_dlg.h"
 #include "core/device/entry_points.h"
@@ -23,8 +27,11 @@ struct FreeUnit {
         *flags = 0;
         return 1;
     }
+    static inline bool counting = false;  // lit heads' counts go on, as a real unit's do
+    static inline std::uint16_t count_ = 42;
     static int counts(std::uint16_t, std::uint16_t* c, int) {
-        for (int h = 0; h < 4; ++h) c[h] = 42;
+        if (counting) ++count_;
+        for (int h = 0; h < 4; ++h) c[h] = count_;
         return 1;
     }
     static int anything() { return 1; }  // reads that leave their outputs as they are
@@ -57,18 +64,47 @@ class FreeLoader final : public platform::ModuleLoader {
     void unload(platform::ModuleHandle) override {}
 };
 
+// A broker that takes every message at once, or one that never answers.
+class BenchSink final : public plant::Sink {
+  public:
+    explicit BenchSink(bool frozen) : frozen_(frozen) {}
+    std::string ready(bool& anew) override {
+        if (frozen_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return "frozen";
+        }
+        anew = false;
+        return {};
+    }
+    bool publish(const std::string&, const std::string&, bool) override { return true; }
+    void stop(int) override {}
+
+  private:
+    bool frozen_;
+};
+
+enum class Publishing { Off, On, Frozen };
+
 class TickingPanel : public app::CZQControlPanelDlg {
   public:
     using CZQControlPanelDlg::CZQControlPanelDlg;
     void tick() { OnTimer(app::kPollTimer); }
 };
 
-void runTicks(benchmark::State& state, std::uint16_t headWord) {
+void runTicks(benchmark::State& state, std::uint16_t headWord,
+              Publishing publishing = Publishing::Off, bool counting = false) {
     FreeUnit::headWord = headWord;
+    FreeUnit::counting = counting;
     FreeLoader loader;
     platform::test::TestPlatform platform(loader);
     TickingPanel panel(platform);
     platform.create(panel);
+    if (publishing != Publishing::Off) {
+        plant::PlantConfig config;
+        config.broker.willTopic = "zq700/bench/online";
+        panel.plant = std::make_unique<plant::Publisher>(
+            std::make_unique<BenchSink>(publishing == Publishing::Frozen), config, nullptr);
+    }
     platform.windowOf(panel)->click(res::IDC_CONNECT);
     panel.tick();
     panel.tick();
@@ -87,8 +123,30 @@ void FourLitHeadsTick(benchmark::State& state) {
     runTicks(state, 0x0061);
 }
 
+void QuietTickPublishing(benchmark::State& state) {
+    runTicks(state, 0x0060, Publishing::On);
+}
+void QuietTickBrokerFrozen(benchmark::State& state) {
+    runTicks(state, 0x0060, Publishing::Frozen);
+}
+// Lit heads whose counts go on: a status to publish at every tick.
+void FourLitHeadsCountingTick(benchmark::State& state) {
+    runTicks(state, 0x0061, Publishing::Off, true);
+}
+void FourLitHeadsCountingTickPublishing(benchmark::State& state) {
+    runTicks(state, 0x0061, Publishing::On, true);
+}
+void FourLitHeadsCountingTickBrokerFrozen(benchmark::State& state) {
+    runTicks(state, 0x0061, Publishing::Frozen, true);
+}
+
 BENCHMARK(QuietTick);
+BENCHMARK(QuietTickPublishing);
+BENCHMARK(QuietTickBrokerFrozen);
 BENCHMARK(FourLitHeadsTick);
+BENCHMARK(FourLitHeadsCountingTick);
+BENCHMARK(FourLitHeadsCountingTickPublishing);
+BENCHMARK(FourLitHeadsCountingTickBrokerFrozen);
 
 }  // namespace
 

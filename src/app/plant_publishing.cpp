@@ -4,6 +4,7 @@
 // of it is in the operator's way: it runs off the panel's thread, and its trouble goes to
 // standard error.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,9 @@ namespace {
 
 // A status unchanged is published again this often (ticks of 100 ms), as the monitor does.
 constexpr unsigned kRepublishTicks = 100;
+// What the tick reads is looked at every tick; what the panel's handlers set (levels, preset
+// times) every tenth: at once cheap for the tick and within a second for the plant.
+constexpr unsigned kWholeLookTicks = 10;
 
 void tell(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -82,15 +86,23 @@ device::UnitReading CZQControlPanelDlg::knownReading() const {
 
 void CZQControlPanelDlg::PublishUnit(bool connecting) {
     if (!plant || !connected) return;
+    // Most ticks find what the last one found: nothing to tell, nothing to make.
+    const bool due = ++ticksSincePublished_ >= kRepublishTicks;
+    const bool tickSame =
+        status.head == published_.headWords && status.unitFlags == published_.unitFlags &&
+        exposureCount == published_.exposureCount && temperature == published_.temperature &&
+        countMode == published_.countMode &&
+        std::equal(calibrating.begin(), calibrating.end(), published_.calibration.begin());
+    if (!connecting && !due && tickSame && ticksSincePublished_ % kWholeLookTicks != 0) return;
     const device::UnitReading now = knownReading();
+    const bool changed = !(now == published_);
+    if (!connecting && !changed && !due) return;
     const plant::UnitIdentity unit{deviceIndex, connectedSerial(), softwareVersion};
-    if (!connecting)
+    if (!connecting && changed)
         for (auto& e : plant::EventsBetween(published_, now)) plant->event(unit.serial, e);
-    if (connecting || !(now == published_) || ++ticksSincePublished_ >= kRepublishTicks) {
-        plant->status(unit, now);
-        published_ = now;
-        ticksSincePublished_ = 0;
-    }
+    plant->status(unit, now);
+    published_ = now;
+    ticksSincePublished_ = 0;
 }
 
 void CZQControlPanelDlg::PublishUnitLeft(const char* event) {

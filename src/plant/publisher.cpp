@@ -46,16 +46,18 @@ Publisher::~Publisher() {
 }
 
 void Publisher::status(const UnitIdentity& unit, const device::UnitReading& reading) {
-    nlohmann::ordered_json json = StatusJson(unit, reading);
-    json["source"] = "panel";
-    enqueue({config_.prefix + "/" + std::to_string(unit.serial) + "/status", json.dump(), true,
-             unit.serial});
+    enqueue({config_.prefix + "/" + std::to_string(unit.serial) + "/status",
+             {},
+             true,
+             unit.serial,
+             std::make_pair(unit, reading)});
 }
 
 void Publisher::event(std::uint16_t serial, nlohmann::ordered_json event) {
     nlohmann::ordered_json message{{"serial", serial}, {"time", UtcNow()}};
     message.update(event);
-    enqueue({config_.prefix + "/" + std::to_string(serial) + "/event", message.dump(), false, 0});
+    enqueue({config_.prefix + "/" + std::to_string(serial) + "/event", message.dump(), false, 0,
+             std::nullopt});
 }
 
 void Publisher::enqueue(Message message) {
@@ -103,7 +105,7 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
                          : "zq-control-panel: plant monitoring: the broker answers again");
         std::deque<Message> sending;
         if (anew) {
-            sending.push_back({s.onlineTopic, "true", true, 0});
+            sending.push_back({s.onlineTopic, "true", true, 0, std::nullopt});
             for (const auto& [serial, status] : s.lastStatus) sending.push_back(status);
             // The queued statuses are older than these, or the same.
             std::erase_if(s.queue, [](const Message& m) { return m.statusOf != 0; });
@@ -113,7 +115,14 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
             s.queue.pop_front();
         }
         lock.unlock();
-        for (const Message& m : sending) s.sink->publish(m.topic, m.payload, m.retain);
+        for (Message& m : sending) {
+            if (m.reading) {
+                nlohmann::ordered_json json = StatusJson(m.reading->first, m.reading->second);
+                json["source"] = "panel";
+                m.payload = json.dump();
+            }
+            s.sink->publish(m.topic, m.payload, m.retain);
+        }
         lock.lock();
         s.busy = false;
         s.changed.notify_all();

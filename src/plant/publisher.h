@@ -14,8 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "plant/plant_config.h"
 #include "plant/status_report.h"
@@ -56,6 +58,8 @@ class Publisher {
         std::string topic, payload;
         bool retain;
         std::uint16_t statusOf;  // a unit's status (0: an event)
+        // A status is made into its text by the publishing thread, not the panel's.
+        std::optional<std::pair<UnitIdentity, device::UnitReading>> reading;
     };
     struct Shared;
     void enqueue(Message message);
