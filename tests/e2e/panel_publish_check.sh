@@ -17,28 +17,11 @@ fail() {
     echo "panel publish check: $*" >&2
     exit 1
 }
-wait_for() {  # SECONDS COMMAND...: until the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-has() { grep -q -- "$2" "$1" 2>/dev/null; }
+. "$(dirname "$0")/broker.sh"
 
-for _ in $(seq 20); do
-    port=$((20000 + RANDOM % 40000))
-    printf 'user %s\nlistener %s 127.0.0.1\npersistence false\nallow_anonymous true\n' \
-        "$(id -un)" "$port" >"$scratch/broker.conf"
-    mosquitto -v -c "$scratch/broker.conf" >"$scratch/broker.log" 2>&1 &
-    broker=$!
-    pids+=("$broker")
-    wait_for 10 has "$scratch/broker.log" "listen socket on port $port" && break
-    kill "$broker" 2>/dev/null || true
-done
-has "$scratch/broker.log" "listen socket on port $port" || fail "no broker could be started"
-online() { mosquitto_sub -h 127.0.0.1 -p "$port" -t zq700/panel-e2e/online -C 1 -W 2 2>/dev/null; }
+echo "allow_anonymous true" >"$scratch/anonymous.conf"
+start_broker "$scratch/anonymous.conf"
+broker=$broker_pid
 
 printf '# the plant broker\nbroker = mqtt://127.0.0.1:%s\nclient_id = panel-e2e\n' "$port" \
     >"$scratch/plant.conf"
