@@ -161,7 +161,7 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     installStopHandlers();
     try {
         if (monitorCmd->parsed()) {
-            stopGraceMs = 6000;
+            stopGraceMs = 2000;
 #ifdef ZQ_HAVE_MQTT
             const MonitorOptions monitor =
                 monitorOptionsFrom(brokerUrl, clientId, username, passwordFile, tlsCa, monitorArgs);

@@ -23,6 +23,7 @@ using plant::StatusJson;
 using plant::UnitIdentity;
 
 using Clock = std::chrono::steady_clock;
+constexpr int kGoodbyeWaitMs = 500;
 using nlohmann::ordered_json;
 
 // Whatever a library says of its device count, the monitor watches no more device indices
@@ -166,7 +167,9 @@ int RunMonitor(const device::DeviceLibrary& library, const MonitorOptions& optio
     }
     Monitor monitor(library, options, link);
     monitor.run(stop);
-    link.stop();
+    // The goodbye is waited for briefly: a stop is prompt whatever the broker does (a broker
+    // that does not take it publishes the will instead).
+    link.stop(kGoodbyeWaitMs);
     return kOk;
 }
 

@@ -41,6 +41,8 @@ struct Options {
 
 // Set by Ctrl+C or SIGTERM (installStopHandlers); a watch or the monitor ends at it.
 extern std::atomic<bool> stopRequested;
+// How long a command asked to stop has before the watchdog ends the program (the monitor a
+// little longer: it says goodbye to its broker first).
 extern std::atomic<int> stopGraceMs;
 void installStopHandlers();
 // A command stops here when asked to: nothing more is written, its unit is let go as the
