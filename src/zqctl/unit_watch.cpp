@@ -18,28 +18,24 @@ bool anyLit(const device::PerHead<std::uint16_t>& words) {
 bool UnitWatch::next(const device::Unit& unit, bool slowDue) {
     if (!unit.active()) return false;
     device::UnitReading r = reading_;
-    const auto read = [&r](device::Read which, bool answered) {
-        const std::uint32_t bit = 1u << static_cast<unsigned>(which);
-        r.failedReads = answered ? r.failedReads & ~bit : r.failedReads | bit;
-    };
     using device::Read;
-    read(Read::UnitStatus, unit.getUnitStatus(r.headWords, r.unitFlags));
+    r.note(Read::UnitStatus, unit.getUnitStatus(r.headWords, r.unitFlags));
     // A call that failed may mean the unit went meanwhile: nothing of this reading is trusted.
     if (r.failed(Read::UnitStatus) && !unit.active()) return false;
     if (++readings_ % kTemperatureEvery == 0)
-        read(Read::Temperatures, unit.getTemperatures(r.temperature));
+        r.note(Read::Temperatures, unit.getTemperatures(r.temperature));
     if (anyLit(r.headWords) || anyLit(reading_.headWords))
-        read(Read::ExposureCount, unit.getExposureCounts(r.exposureCount));
+        r.note(Read::ExposureCount, unit.getExposureCounts(r.exposureCount));
     // The calibration state at every reading: a calibration another program started shows
     // nowhere else, and its end is an event.
-    read(Read::Calibration, unit.getCalibration(r.calibration));
+    r.note(Read::Calibration, unit.getCalibration(r.calibration));
     if (slowDue) {
-        read(Read::PercentageLevel, unit.getPercentLevels(r.percentLevel));
-        read(Read::Power, unit.getPower(r.power));
-        read(Read::Irradiance, unit.getIrradiance(r.irradiance));
-        read(Read::ExposureTimes, unit.getExposureTimes(r.exposureTime));
-        read(Read::CountMode, unit.getCountMode(r.countMode));
-        read(Read::CalibrationTime, unit.getCalibrationHours(r.calibrationHours));
+        r.note(Read::PercentageLevel, unit.getPercentLevels(r.percentLevel));
+        r.note(Read::Power, unit.getPower(r.power));
+        r.note(Read::Irradiance, unit.getIrradiance(r.irradiance));
+        r.note(Read::ExposureTimes, unit.getExposureTimes(r.exposureTime));
+        r.note(Read::CountMode, unit.getCountMode(r.countMode));
+        r.note(Read::CalibrationTime, unit.getCalibrationHours(r.calibrationHours));
     }
     reading_ = r;
     return true;

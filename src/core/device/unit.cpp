@@ -151,38 +151,29 @@ const char* ReadName(Read read) {
     return names[static_cast<unsigned>(read)];
 }
 
-namespace {
-
-void note(UnitReading& r, Read read, int result) {
-    const std::uint32_t bit = 1u << static_cast<unsigned>(read);
-    r.failedReads = result != 0 ? r.failedReads & ~bit : r.failedReads | bit;
-}
-
-}  // namespace
-
 UnitReading Unit::read() const {
     UnitReading r;
-    note(r, Read::HeadHours, getHeadHours(r.ledHours));
-    note(r, Read::WaveLength, getWaveLengths(r.wavelength));
-    note(r, Read::MaxTemperatures, getMaximumTemperatures(r.maxTemperature));
-    note(r, Read::PercentageLevel, getPercentLevels(r.percentLevel));
-    note(r, Read::Power, getPower(r.power));
-    note(r, Read::Irradiance, getIrradiance(r.irradiance));
-    note(r, Read::MaxPower, getMaxPower(r.maxPower));
-    note(r, Read::MaxIrradiance, getMaxIrradiance(r.maxIrradiance));
-    note(r, Read::MinInt, getMinIntensity(r.minIntensity));
-    note(r, Read::ExposureTimes, getExposureTimes(r.exposureTime));
+    r.note(Read::HeadHours, getHeadHours(r.ledHours));
+    r.note(Read::WaveLength, getWaveLengths(r.wavelength));
+    r.note(Read::MaxTemperatures, getMaximumTemperatures(r.maxTemperature));
+    r.note(Read::PercentageLevel, getPercentLevels(r.percentLevel));
+    r.note(Read::Power, getPower(r.power));
+    r.note(Read::Irradiance, getIrradiance(r.irradiance));
+    r.note(Read::MaxPower, getMaxPower(r.maxPower));
+    r.note(Read::MaxIrradiance, getMaxIrradiance(r.maxIrradiance));
+    r.note(Read::MinInt, getMinIntensity(r.minIntensity));
+    r.note(Read::ExposureTimes, getExposureTimes(r.exposureTime));
     readTick(r);
     return r;
 }
 
 void Unit::readTick(UnitReading& r) const {
-    note(r, Read::UnitStatus, getUnitStatus(r.headWords, r.unitFlags));
-    note(r, Read::Temperatures, getTemperatures(r.temperature));
-    note(r, Read::ExposureCount, getExposureCounts(r.exposureCount));
-    note(r, Read::Calibration, getCalibration(r.calibration));
-    note(r, Read::CountMode, getCountMode(r.countMode));
-    note(r, Read::CalibrationTime, getCalibrationHours(r.calibrationHours));
+    r.note(Read::UnitStatus, getUnitStatus(r.headWords, r.unitFlags));
+    r.note(Read::Temperatures, getTemperatures(r.temperature));
+    r.note(Read::ExposureCount, getExposureCounts(r.exposureCount));
+    r.note(Read::Calibration, getCalibration(r.calibration));
+    r.note(Read::CountMode, getCountMode(r.countMode));
+    r.note(Read::CalibrationTime, getCalibrationHours(r.calibrationHours));
 }
 
 bool Unit::setPercentLevels(PerHead<std::uint16_t> levels) const {

@@ -52,6 +52,11 @@ struct UnitReading {
     std::array<std::uint8_t, 6> calibration{};  // per head: running; then the failure flags
     std::uint32_t failedReads = 0;              // a bit per Read
     bool failed(Read read) const { return failedReads & (1u << static_cast<unsigned>(read)); }
+    // Notes whether the unit answered `read`.
+    void note(Read read, bool answered) {
+        const std::uint32_t bit = 1u << static_cast<unsigned>(read);
+        failedReads = answered ? failedReads & ~bit : failedReads | bit;
+    }
     bool operator==(const UnitReading&) const = default;
 };
 
