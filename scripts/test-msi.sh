@@ -14,6 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0"
 
 export WINEPREFIX="$PWD/build/wine-msi-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 version=$(sed -n 's/^project(ZQControlPanel VERSION \([0-9.]*\).*/\1.0/p' CMakeLists.txt)
 msi=build/windows/zq-control-panel-$version-x64.msi
 newer_version=${version%.*}.$((${version##*.} + 1))
@@ -56,7 +57,7 @@ msiexec /i "$(windows_path "$msi")" || fail "the silent install failed"
 "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     tr -d '\r' | grep -q 'InstallLocation.*REG_SZ *C:\\Program Files\\ZQ Control Panel' ||
     fail "the Add/Remove Programs entry names no install location"
-[ "$(files)" = "LICENCE.txt zq-control-panel.exe zqctl.exe" ] || fail "installed files: $(files)"
+[ "$(files)" = "LICENCE.txt mosquitto.dll zq-control-panel.exe zqctl.exe" ] || fail "installed files: $(files)"
 [ -n "$(shortcut)" ] || fail "no Start-menu shortcut"
 [ "$(entries)" = "ZQ Control Panel|ZQ Control Panel developers|$version" ] ||
     fail "Add/Remove Programs: '$(entries)'"
@@ -101,7 +102,7 @@ rm -r "$folder"
 
 # The simulated units, named.
 msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
-[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll mosquitto.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
     fail "installed with the simulated units: $(files)"
 echo "installed with ADDLOCAL=Panel,SimulatedUnits: $(files)"
 run_installed units || fail "the installed program did not list the simulated units"
@@ -110,7 +111,7 @@ run_installed exit-with-clients || fail "the installed program did not end clean
 # Windows does; the README's upgrade line names them either way.
 msiexec /i "$(windows_path "$newer")" ADDLOCAL=Panel,SimulatedUnits ||
     fail "the upgrade with the simulated units failed"
-[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll mosquitto.dll zq-control-panel.exe zq700-sim-event.exe zqctl.exe" ] ||
     fail "the upgrade did not keep the simulated units: $(files)"
 echo "upgraded to $newer_version: the simulated units kept"
 msiexec /x "$(windows_path "$newer")" || fail "the uninstall failed"
@@ -122,7 +123,7 @@ echo "uninstalled: nothing left"
 msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits || fail "install with the units"
 cp "$stand_in" "$folder/ZQ700Comm.dll"
 msiexec /i "$(windows_path "$msi")" REMOVE=SimulatedUnits || fail "removing the simulated units failed"
-[ "$(files)" = "LICENCE.txt ZQ700Comm.dll zq-control-panel.exe zqctl.exe" ] && maker_unchanged ||
+[ "$(files)" = "LICENCE.txt ZQ700Comm.dll mosquitto.dll zq-control-panel.exe zqctl.exe" ] && maker_unchanged ||
     fail "the simulated units removed over a maker's library: $(files)"
 msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
 rm -r "$folder"
@@ -133,4 +134,72 @@ msiexec /x "$(windows_path "$msi")" || fail "the uninstall failed"
     fail "the uninstall over a maker's library copied over the simulated one left: '$(files)'"
 echo "a maker's library copied over the simulated units' own: kept by a change of features and an uninstall"
 rm -r "$folder"
-"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
+
+# --- The plant's view: the broker's properties written into plant.conf, the PlantMonitor
+# service against a mosquitto broker of the check's own, zqctl on the system's PATH.
+scratch=$PWD/build/windows/test-msi/plant
+rm -rf "$scratch"
+mkdir -p "$scratch"
+pids=()
+trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done' EXIT
+. tests/e2e/broker.sh
+# Wine keeps services running only while its server does: started anew, kept up until the end.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p
+echo "allow_anonymous true" >"$scratch/anonymous.conf"
+start_broker "$scratch/anonymous.conf"
+online() { mosquitto_sub -h 127.0.0.1 -p "$port" -t zq700/plant-pc/online -C 1 -W 2 2>/dev/null || true; }
+service_state() { "$wine" sc query ZQ700Monitor 2>/dev/null | tr -d '\r' | sed -n 's/.*STATE *: *[0-9]* *//p'; }
+start_type() {
+    "$wine" reg query 'HKLM\System\CurrentControlSet\Services\ZQ700Monitor' /v Start 2>/dev/null |
+        tr -d '\r' | sed -n 's/.*REG_DWORD *//p'
+}
+system_path() {
+    "$wine" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v Path 2>/dev/null |
+        tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'
+}
+plant_conf="$WINEPREFIX/drive_c/ProgramData/ZQ Control Panel/plant.conf"
+
+if msiexec /i "$(windows_path "$msi")" BROKER=http://broker.plant; then
+    fail "a wrong BROKER was installed"
+fi
+grep -aq "BROKER: .*mqtt://HOST" "$WINEPREFIX/drive_c/msi.log" || fail "a wrong BROKER was not named"
+[ ! -e "$folder" ] && [ ! -e "$plant_conf" ] || fail "a wrong BROKER left files"
+echo "BROKER=http://broker.plant: refused, naming BROKER; nothing installed"
+
+msiexec /i "$(windows_path "$msi")" ADDLOCAL=Panel,SimulatedUnits,PlantMonitor \
+    BROKER="mqtt://127.0.0.1:$port" CLIENT_ID=plant-pc || fail "install with PlantMonitor"
+tr -d '\r' <"$plant_conf" | grep -qx "broker = mqtt://127.0.0.1:$port" &&
+    tr -d '\r' <"$plant_conf" | grep -qx "client_id = plant-pc" || fail "plant.conf: $(cat "$plant_conf")"
+[ "$(start_type)" = 0x3 ] || fail "the service's start type: $(start_type) (demand expected)"
+case ";$(system_path);" in *";C:\Program Files\ZQ Control Panel;"*) ;; *) fail "not on PATH: $(system_path)" ;; esac
+echo "installed with PlantMonitor: plant.conf from the properties, the service on demand, zqctl on PATH"
+"$wine" sc start ZQ700Monitor >/dev/null 2>&1 || fail "the service did not start"
+wait_for 60 sh -c '[ "$(mosquitto_sub -h 127.0.0.1 -p '"$port"' -t zq700/plant-pc/online -C 1 -W 2 2>/dev/null)" = true ]' ||
+    fail "the service is not online: $(service_state); $(cat "$WINEPREFIX/drive_c/ProgramData/ZQ Control Panel/monitor.log" 2>/dev/null)"
+mosquitto_sub -h 127.0.0.1 -p "$port" -t zq700/7001/status -C 1 -W 10 | grep -q '"schema":1' ||
+    fail "the service publishes no status"
+"$wine" sc stop ZQ700Monitor >/dev/null 2>&1 || true
+wait_for 20 sh -c '[ "$("$0" sc query ZQ700Monitor 2>/dev/null | grep -c STOPPED)" = 1 ]' "$wine" ||
+    fail "the service did not stop: $(service_state)"
+[ "$(online)" = false ] || fail "a stopped service did not say false"
+[ -f "$WINEPREFIX/drive_c/ProgramData/ZQ Control Panel/monitor.log" ] || fail "the service keeps no log"
+echo "the service started: online, the units' status; stopped: STOPPED, online false"
+
+# Upgraded with MONITOR_AUTOSTART=1 and no BROKER: started with Windows (and now), the file kept.
+printf '# edited by IT\n' >>"$plant_conf"
+msiexec /i "$(windows_path "$newer")" ADDLOCAL=Panel,SimulatedUnits,PlantMonitor MONITOR_AUTOSTART=1 ||
+    fail "the upgrade with MONITOR_AUTOSTART=1"
+grep -q "edited by IT" "$plant_conf" || fail "an upgrade without BROKER rewrote plant.conf"
+[ "$(start_type)" = 0x2 ] || fail "MONITOR_AUTOSTART=1: start type $(start_type)"
+wait_for 60 sh -c '[ "$(mosquitto_sub -h 127.0.0.1 -p '"$port"' -t zq700/plant-pc/online -C 1 -W 2 2>/dev/null)" = true ]' ||
+    fail "MONITOR_AUTOSTART=1 did not start the service"
+[ "$(grep -o -i 'ZQ Control Panel' <<<"$(system_path)" | wc -l)" = 1 ] || fail "PATH after the upgrade: $(system_path)"
+echo "upgraded with MONITOR_AUTOSTART=1: started with Windows and now, plant.conf kept, one PATH entry"
+msiexec /x "$(windows_path "$newer")" || fail "the uninstall with PlantMonitor failed"
+"$wine" sc query ZQ700Monitor >/dev/null 2>&1 && fail "the service is left after uninstalling"
+[ "$(online)" = false ] || fail "the uninstall's stop did not say false"
+case ";$(system_path);" in *"ZQ Control Panel"*) fail "PATH after uninstalling: $(system_path)" ;; esac
+echo "uninstalled: the service stopped and removed, the PATH entry gone, plant.conf kept for IT"
+"$wineserver" -k 2>/dev/null || true

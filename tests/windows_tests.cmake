@@ -110,9 +110,8 @@ add_test(NAME windows_zqctl_check COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/zqc
   ${CMAKE_BINARY_DIR}/zqctl-check ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${ZQ_BIN_DIR}/zqctl.exe)
 set_tests_properties(windows_zqctl_check PROPERTIES TIMEOUT 300)
 
-# The Windows build has no MQTT client: the monitor says so.
-add_test(NAME windows_zqctl_monitor_unavailable
-  COMMAND zqctl monitor --broker mqtt://localhost)
-set_tests_properties(windows_zqctl_monitor_unavailable PROPERTIES
-  ENVIRONMENT "ZQ700_SIM_SOCKET=off;ZQ700_SIM_STATE=off"
-  PASS_REGULAR_EXPRESSION "zqctl: monitor is not available in this build")
+# The plant's view from Windows: zqctl.exe monitor and the panel's own publication against a
+# real mosquitto broker on loopback.
+add_test(NAME windows_plant_check COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_plant_check.sh
+  ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${ZQ_BIN_DIR} ${CMAKE_BINARY_DIR}/windows-plant-check)
+set_tests_properties(windows_plant_check PROPERTIES TIMEOUT 300)

@@ -88,7 +88,12 @@ std::filesystem::path folder() {
 
 std::unique_ptr<Channel> Channel::open(const std::string& where, std::string& error) {
     int code = 0;
-    const SOCKET s = connectTo(where, code);
+    SOCKET s = connectTo(where, code);
+    // Not an address: the port file that ZQ700_SIM_SOCKET names, as the programs read it.
+    if (code == WSAEINVAL) {
+        const std::string address = readPortFile(std::filesystem::path(where).wstring());
+        if (!address.empty()) s = connectTo(address, code);
+    }
     if (s == INVALID_SOCKET) {
         error = "error " + std::to_string(code);
         return nullptr;

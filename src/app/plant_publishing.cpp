@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/zq_control_panel_dlg.h"
 #include "plant/broker_url.h"
@@ -28,38 +26,23 @@ void tell(const std::string& line) {
     std::fflush(stderr);
 }
 
-std::optional<std::string> firstLineOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
 }  // namespace
 
 void CZQControlPanelDlg::StartPlantPublishing() {
     const auto path = plant::PlantConfigPath();
     if (!path) return;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return;  // not configured: no network, nothing changes
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string problem;
-    const auto config = plant::ReadPlantConfig(text.str(), "zq-control-panel-" + plant::HostName(),
-                                               problem, firstLineOf);
+    bool found = false;
+    const auto config =
+        plant::ReadPlantConfigFile(*path, "zq-control-panel-" + plant::HostName(), problem, found);
+    if (!found) return;  // not configured: no network, nothing changes
     if (!config) {
         if (!problem.empty())
             tell("zq-control-panel: plant monitoring: " + *path + ": " + problem +
                  "; nothing is published");
         return;
     }
-#ifdef ZQ_HAVE_MQTT
     plant = std::make_unique<plant::Publisher>(plant::MqttSink(config->broker), *config, tell);
-#else
-    tell("zq-control-panel: plant monitoring: " + *path +
-         " names a broker, but this build has no MQTT client; nothing is published");
-#endif
 }
 
 device::UnitReading CZQControlPanelDlg::knownReading() const {

@@ -11,6 +11,16 @@ namespace plant {
 namespace {
 
 #ifdef _WIN32
+std::wstring ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    path.resize(length);
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+#endif
+
+#ifdef _WIN32
 constexpr const char* kLibrary = "mosquitto.dll";
 #else
 constexpr const char* kLibrary = "libmosquitto.so.1";
@@ -22,11 +32,16 @@ struct Loaded {
 
     Loaded() {
 #ifdef _WIN32
-        HMODULE module = ::LoadLibraryA(kLibrary);
+        // From the program's own folder, where it ships, and nowhere else on the search path.
+        const std::wstring path = ProgramFolder() + L"\\mosquitto.dll";
+        HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         const auto find = [&](const char* name) {
             return module ? reinterpret_cast<void*>(::GetProcAddress(module, name)) : nullptr;
         };
-        if (!module) error = std::string(kLibrary) + " could not be loaded";
+        if (!module)
+            error = std::string(kLibrary) +
+                    " could not be loaded from the program's folder (error " +
+                    std::to_string(::GetLastError()) + ")";
 #else
         void* module = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         const auto find = [&](const char* name) {

@@ -53,6 +53,11 @@ std::string MqttLink::start(int timeoutMs) {
                                    options_.password ? options_.password->c_str() : nullptr);
         if (rc != MOSQ_ERR_SUCCESS) return "the user name is refused: " + errorText(*mq_, rc);
     }
+#ifdef _WIN32
+    // OpenSSL on Windows has no certificates of the system's to trust.
+    if (options_.tls && !options_.tlsCaFile)
+        return "TLS on Windows needs the plant's CA certificate file named (tls_ca, --tls-ca)";
+#endif
     if (options_.tlsCaFile || options_.tls) {
         // Without a certificate file of its own, the system's trusted certificates.
         const char* systemCertificates = options_.tlsCaFile ? nullptr : kSystemCertificates;

@@ -1,6 +1,11 @@
 #include "plant/plant_config.h"
 
 #include <cstdlib>
+#include <fstream>
+#ifdef _WIN32
+#include <shlobj.h>
+#include <windows.h>
+#endif
 #include <sstream>
 
 #include "core/files/settings_file_reader.h"
@@ -16,16 +21,38 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+std::optional<std::string> firstLineOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 }  // namespace
+
+#ifdef _WIN32
+std::string PlantDataFolder() {
+    std::string folder = "C:\\ProgramData";
+    wchar_t* known = nullptr;
+    if (::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &known) == S_OK) {
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, known, -1, nullptr, 0, nullptr, nullptr);
+        if (n > 1) {
+            folder.assign(std::size_t(n - 1), '\0');
+            ::WideCharToMultiByte(CP_UTF8, 0, known, -1, folder.data(), n, nullptr, nullptr);
+        }
+    }
+    ::CoTaskMemFree(known);
+    return folder + "\\ZQ Control Panel";
+}
+#endif
 
 std::optional<std::string> PlantConfigPath() {
     const char* chosen = std::getenv("ZQ700_PLANT_CONF");
     if (chosen && std::string(chosen) == "off") return std::nullopt;
     if (chosen && *chosen) return std::string(chosen);
 #ifdef _WIN32
-    const char* data = std::getenv("ProgramData");
-    if (!data || !*data) return std::nullopt;
-    return std::string(data) + "\\ZQ Control Panel\\plant.conf";
+    return PlantDataFolder() + "\\plant.conf";
 #else
     return std::string("/etc/zq-control-panel/plant.conf");
 #endif
@@ -87,6 +114,17 @@ std::optional<PlantConfig> ReadPlantConfig(
     if (config.broker.clientId.empty()) config.broker.clientId = defaultClientId;
     config.broker.willTopic = config.prefix + "/" + config.broker.clientId + "/online";
     return config;
+}
+
+std::optional<PlantConfig> ReadPlantConfigFile(const std::string& path,
+                                               const std::string& defaultClientId,
+                                               std::string& problem, bool& found) {
+    std::ifstream in(path, std::ios::binary);
+    found = bool(in);
+    if (!found) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ReadPlantConfig(text.str(), defaultClientId, problem, firstLineOf);
 }
 
 }  // namespace plant

@@ -22,11 +22,23 @@ struct PlantConfig {
 // The file chosen by the environment; nothing when publishing is turned off.
 std::optional<std::string> PlantConfigPath();
 
+#ifdef _WIN32
+// %ProgramData%\ZQ Control Panel, where the installer writes plant.conf and the monitor's
+// service keeps its log (the system's folder, whatever the account's environment says).
+std::string PlantDataFolder();
+#endif
+
 // The configuration in `text`; nothing when it names no broker. A line that is wrong gives
 // nothing and says which line and why in `problem`. `readFile` reads the password file's
 // first line (nothing when it cannot be read).
 std::optional<PlantConfig> ReadPlantConfig(
     const std::string& text, const std::string& defaultClientId, std::string& problem,
     const std::function<std::optional<std::string>(const std::string&)>& readFirstLine);
+
+// The configuration in the file at `path`, its password file read from disk. `found` says
+// whether the file could be opened at all (a missing file is no configuration, not a fault).
+std::optional<PlantConfig> ReadPlantConfigFile(const std::string& path,
+                                               const std::string& defaultClientId,
+                                               std::string& problem, bool& found);
 
 }  // namespace plant

@@ -2,11 +2,8 @@
 
 #include <chrono>
 
-#include "plant/unit_events.h"
-
-#ifdef ZQ_HAVE_MQTT
 #include "plant/mqtt_link.h"
-#endif
+#include "plant/unit_events.h"
 
 namespace plant {
 
@@ -134,7 +131,6 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
     s.changed.notify_all();
 }
 
-#ifdef ZQ_HAVE_MQTT
 namespace {
 
 class Mqtt final : public Sink {
@@ -166,6 +162,5 @@ class Mqtt final : public Sink {
 std::unique_ptr<Sink> MqttSink(const BrokerOptions& options) {
     return std::make_unique<Mqtt>(options);
 }
-#endif
 
 }  // namespace plant

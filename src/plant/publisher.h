@@ -70,9 +70,7 @@ class Publisher {
     std::thread thread_;
 };
 
-#ifdef ZQ_HAVE_MQTT
 // The plant's broker through libmosquitto.
 std::unique_ptr<Sink> MqttSink(const BrokerOptions& options);
-#endif
 
 }  // namespace plant

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "plant/broker_url.h"
+#include "plant/plant_config.h"
 #include "zqctl/commands.h"
 
 namespace zqctl {
@@ -43,6 +44,20 @@ MonitorOptions monitorOptionsFrom(const std::string& url, std::string clientId,
     }
     options.broker.tlsCaFile = tlsCa;
     options.broker.willTopic = options.prefix + "/" + clientId + "/online";
+    return options;
+}
+
+MonitorOptions monitorOptionsFromFile(const std::string& path, MonitorOptions options) {
+    std::string problem;
+    bool found = false;
+    const auto config =
+        plant::ReadPlantConfigFile(path, "zqctl-" + plant::HostName(), problem, found);
+    if (!found) throw Failure{kUsage, "--plant-conf: " + path + " cannot be read"};
+    if (!config)
+        throw Failure{kUsage, "--plant-conf: " + path + ": " +
+                                  (problem.empty() ? std::string("it names no broker") : problem)};
+    options.broker = config->broker;
+    options.prefix = config->prefix;
     return options;
 }
 

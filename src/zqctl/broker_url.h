@@ -15,4 +15,9 @@ MonitorOptions monitorOptionsFrom(const std::string& url, std::string clientId,
                                   const std::optional<std::string>& passwordFile,
                                   const std::optional<std::string>& tlsCa, MonitorOptions options);
 
+// The broker, topic prefix, client id (zqctl-HOSTNAME when it names none), user and TLS from
+// a plant.conf, the panel's file; throws a Failure (exit 2) when it cannot be read, has a
+// wrong line or names no broker.
+MonitorOptions monitorOptionsFromFile(const std::string& path, MonitorOptions options);
+
 }  // namespace zqctl

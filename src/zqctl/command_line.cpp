@@ -2,6 +2,7 @@
 // the command run.
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "zqctl/monitor.h"
 #include "zqctl/session.h"
 #include "zqctl/zqctl.h"
+
+#ifdef _WIN32
+#include "zqctl/windows_service.h"
+#endif
 
 namespace zqctl {
 
@@ -131,10 +136,9 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     std::string brokerUrl, clientId;
     std::optional<std::string> username, passwordFile, tlsCa;
     MonitorOptions monitorArgs;
-    monitorCmd
-        ->add_option("--broker", brokerUrl,
-                     "mqtt://HOST[:PORT] (port 1883), or mqtts:// for TLS (port 8883)")
-        ->required();
+    std::optional<std::string> plantConf;
+    monitorCmd->add_option("--broker", brokerUrl,
+                           "mqtt://HOST[:PORT] (port 1883), or mqtts:// for TLS (port 8883)");
     monitorCmd->add_option("--topic-prefix", monitorArgs.prefix, "the topics' first level");
     monitorCmd->add_option("--interval", monitorArgs.intervalMs, "milliseconds between readings")
         ->check(CLI::Range(100u, 3600000u));
@@ -143,6 +147,18 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     monitorCmd->add_option("--password-file", passwordFile,
                            "a file whose first line is the password");
     monitorCmd->add_option("--tls-ca", tlsCa, "TLS, trusting the certificates in this file");
+    CLI::Option* plantConfOption = monitorCmd->add_option(
+        "--plant-conf", plantConf,
+        "the broker and the rest from this file of the panel's (instead of those options)");
+    for (const char* name :
+         {"--topic-prefix", "--client-id", "--username", "--password-file", "--tls-ca", "--broker"})
+        plantConfOption->excludes(name);
+#ifdef _WIN32
+    bool asService = false;
+    monitorCmd->add_flag("--service", asService,
+                         "run as the Windows service the installer sets up (messages go to "
+                         "%ProgramData%\\ZQ Control Panel\\monitor.log)");
+#endif
 
     app.footer(exitTable());
 
@@ -161,15 +177,28 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     installStopHandlers();
     try {
         if (monitorCmd->parsed()) {
-            stopGraceMs = 2000;
-#ifdef ZQ_HAVE_MQTT
-            const MonitorOptions monitor =
-                monitorOptionsFrom(brokerUrl, clientId, username, passwordFile, tlsCa, monitorArgs);
-            Session session(loader);
-            return RunMonitor(session.library(), monitor, io.err, stopRequested);
-#else
-            throw Failure{kUsage, "monitor is not available in this build (it has no MQTT client)"};
+            stopGraceMs = 1000;
+            if (!plantConf && brokerUrl.empty())
+                throw Failure{kUsage, "monitor needs --broker or --plant-conf (zqctl --help)"};
+            const auto runMonitor = [&](std::ostream& err) {
+                try {
+                    const MonitorOptions monitor =
+                        plantConf ? monitorOptionsFromFile(*plantConf, monitorArgs)
+                                  : monitorOptionsFrom(brokerUrl, clientId, username, passwordFile,
+                                                       tlsCa, monitorArgs);
+                    Session session(loader);
+                    return RunMonitor(session.library(), monitor, err, stopRequested);
+                } catch (const Failure& f) {
+                    err << "zqctl: " << f.text << '\n';
+                    return f.exit;
+                }
+            };
+#ifdef _WIN32
+            if (asService)
+                return RunAsWindowsService(
+                    runMonitor, [] { RequestStop(SIGTERM); }, io.err);
 #endif
+            return runMonitor(io.err);
         }
         Session session(loader);
         if (listCmd->parsed()) return list(session, o, io);

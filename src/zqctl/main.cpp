@@ -1,4 +1,5 @@
-// zqctl's entry point: the system's module loader, the standard streams.
+// zqctl's entry point: the system's module loader, the standard streams. Built a second time
+// on Windows as zq700-monitor.exe, the installer's service: zqctl's monitor and nothing else.
 
 #include <iostream>
 #include <string>
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
 #endif
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef ZQ_MONITOR_ONLY
+    args.insert(args.begin(), "monitor");
+#endif
     Loader loader;
     zqctl::StartStopWatchdog();
     return zqctl::Run(args, loader, {std::cout, std::cerr, terminal});

@@ -36,6 +36,10 @@ extern "C" void requestStop(int signal) {
 
 }  // namespace
 
+void RequestStop(int signal) {
+    requestStop(signal);
+}
+
 // Ctrl+C and SIGTERM ask every command to stop. Without SA_RESTART, a blocking open or read
 // (a FIFO given as a file) returns at once.
 void installStopHandlers() {

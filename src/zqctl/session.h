@@ -45,6 +45,8 @@ extern std::atomic<bool> stopRequested;
 // little longer: it says goodbye to its broker first).
 extern std::atomic<int> stopGraceMs;
 void installStopHandlers();
+// What Ctrl+C and SIGTERM do, for whoever else may ask (the Windows service's manager).
+void RequestStop(int signal);
 // A command stops here when asked to: nothing more is written, its unit is let go as the
 // session ends. The status is the shell's for the signal (130 for Ctrl+C, 143 for SIGTERM).
 void stopPoint();

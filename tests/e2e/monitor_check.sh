@@ -97,6 +97,18 @@ kill -TERM "$monitor_pid"
 wait "$monitor_pid" || fail "a clean stop ended with $?"
 [ "$(retained zq700/line4/online)" = false ] || fail "a clean stop did not say false"
 echo "monitor check: last will on a kill, false on a clean stop"
+# The panel's plant.conf as the monitor's configuration (as the Windows service runs it).
+printf 'broker = mqtt://127.0.0.1:%s\nclient_id = from-file\ntopic_prefix = plant2\n' "$port" \
+    >"$scratch/plant.conf"
+"$zqctl" monitor --plant-conf "$scratch/plant.conf" --interval 100 >/dev/null 2>"$scratch/file.err" &
+monitor_pid=$!
+pids+=("$monitor_pid")
+wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t plant2/7001/status -C 1 -W 5 | grep -q schema" ||
+    fail "no status with --plant-conf: $(cat "$scratch/file.err")"
+[ "$(retained plant2/from-file/online)" = true ] || fail "--plant-conf: not online as from-file"
+kill -TERM "$monitor_pid"
+wait "$monitor_pid" || fail "a clean stop with --plant-conf ended with $?"
+echo "monitor check: the broker, client id and prefix from --plant-conf"
 kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
 
@@ -124,17 +136,9 @@ wait "$broker_pid" 2>/dev/null || true
 echo "monitor check: a password file taken, a wrong password refused"
 
 # --- TLS with a certificate made here; a CA that did not sign it is refused.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=zq-test-ca" \
-    -keyout "$scratch/ca.key" -out "$scratch/ca.crt" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-    -keyout "$scratch/server.key" -out "$scratch/server.csr" 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1\n' >"$scratch/san.ext"
-openssl x509 -req -in "$scratch/server.csr" -CA "$scratch/ca.crt" -CAkey "$scratch/ca.key" \
-    -CAcreateserial -days 2 -extfile "$scratch/san.ext" -out "$scratch/server.crt" 2>/dev/null
+make_tls_broker_conf
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=another-ca" \
     -keyout "$scratch/other.key" -out "$scratch/other.crt" 2>/dev/null
-printf 'allow_anonymous true\ncafile %s\ncertfile %s\nkeyfile %s\n' \
-    "$scratch/ca.crt" "$scratch/server.crt" "$scratch/server.key" >"$scratch/tls.conf"
 start_broker "$scratch/tls.conf"
 set +e
 "$zqctl" monitor --broker "mqtt://127.0.0.1:$port" --tls-ca "$scratch/other.crt" \
