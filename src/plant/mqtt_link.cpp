@@ -29,8 +29,10 @@ MqttLink::MqttLink(BrokerOptions options)
     mq_->disconnect_callback_set_(mosq_, &MqttLink::onDisconnect);
     mq_->publish_callback_set_(mosq_, &MqttLink::onPublish);
     mq_->log_callback_set_(mosq_, &MqttLink::onLog);
-    // Back-off after the broker goes away: 1 s, doubling, at most 30 s.
-    mq_->reconnect_delay_set_(mosq_, 1, 30, true);
+    // After the broker goes away: tried again after 1 s, 2 s, ... at most 5 s between tries,
+    // so a broker back for a few seconds between restarts is found (it once waited half a
+    // minute while the broker was up). The waits start again from 1 s once it answers.
+    mq_->reconnect_delay_set_(mosq_, 1, 5, false);
 }
 
 MqttLink::~MqttLink() {

@@ -177,7 +177,8 @@ int Run(const std::vector<std::string>& args, platform::ModuleLoader& loader, St
     installStopHandlers();
     try {
         if (monitorCmd->parsed()) {
-            stopGraceMs = 1000;
+            // Its whole stop within a second, a hanging library call included.
+            stopGraceMs = 900;
             if (!plantConf && brokerUrl.empty())
                 throw Failure{kUsage, "monitor needs --broker or --plant-conf (zqctl --help)"};
             const auto runMonitor = [&](std::ostream& err) {

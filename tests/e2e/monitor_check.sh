@@ -2,12 +2,13 @@
 # zqctl monitor against a real mosquitto broker on loopback, started here with configurations
 # of the check's own (anonymous, a password file, TLS with a certificate made here), and the
 # simulated units driven by the event tool:
-#   monitor_check.sh ZQCTL EVENT_TOOL SCRATCH
+#   monitor_check.sh ZQCTL EVENT_TOOL SCRATCH HANGING_LIBRARY_FOLDER
 # Every wait is for a condition, bounded.
 set -euo pipefail
 zqctl=$1
 event_tool=$2
 scratch=$3
+hanging=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 export ZQ700_SIM_STATE=off ZQ700_SIM_SOCKET="$scratch/sim.sock"
@@ -84,6 +85,17 @@ restart_broker_same_port
 status=$(retained zq700/7001/status) || fail "no status after the broker came back"
 [ "$(retained zq700/line3/online)" = true ] || fail "not online after the broker came back"
 echo "monitor check: reconnected after the broker restarted"
+# Away for a while (the monitor has tried again and again meanwhile): once it is back, the
+# monitor is back within its longest wait between tries, 5 s, not half a minute later.
+kill "$broker_pid"
+wait "$broker_pid" 2>/dev/null || true
+away_until=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$away_until" ]; do sleep 0.2; done
+restart_broker_same_port
+back=$SECONDS
+wait_for 10 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/line3/online -C 1 -W 1 2>/dev/null)\" = true ]" ||
+    fail "not back within 10 s of the broker's return after 15 s away"
+echo "monitor check: after 15 s away, back $((SECONDS - back)) s after the broker"
 
 # Killed: the broker tells the last will.
 kill -9 "$monitor_pid"
@@ -109,6 +121,29 @@ wait_for 20 sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t plant2/7001/status -C 
 kill -TERM "$monitor_pid"
 wait "$monitor_pid" || fail "a clean stop with --plant-conf ended with $?"
 echo "monitor check: the broker, client id and prefix from --plant-conf"
+
+# A library whose calls hang (beside a copy of zqctl, where it is looked for first): SIGTERM
+# still ends the monitor (the watchdog, a second later); the broker tells the will.
+mkdir -p "$scratch/hung"
+cp "$zqctl" "$hanging/libZQ700Comm.so" "$scratch/hung/"
+"$scratch/hung/$(basename "$zqctl")" monitor --broker "mqtt://127.0.0.1:$port" --client-id hung \
+    >/dev/null 2>"$scratch/hung.err" &
+monitor_pid=$!
+pids+=("$monitor_pid")
+wait_for 20 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/hung/online -C 1 -W 5)\" = true ]" ||
+    fail "the monitor on a hanging library is not online: $(cat "$scratch/hung.err")"
+start=$(date +%s%N)
+kill -TERM "$monitor_pid"
+set +e
+wait "$monitor_pid"
+code=$?
+set -e
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$code" -eq 143 ] && has "$scratch/hung.err" "did not return" ||
+    fail "SIGTERM during a hanging call: exit $code, said $(cat "$scratch/hung.err")"
+wait_for 20 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/hung/online -C 1 -W 5)\" = false ]" ||
+    fail "no will after the hanging monitor ended"
+echo "monitor check: a library call hanging: SIGTERM ended the monitor in $took ms (143), the will told"
 kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
 
