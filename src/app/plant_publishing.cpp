@@ -17,8 +17,10 @@ namespace {
 
 // A status unchanged is published again this often (ticks of 100 ms), as the monitor does.
 constexpr unsigned kRepublishTicks = 100;
-// What the tick reads is looked at every tick; what the panel's handlers set (levels, preset
-// times) every tenth: at once cheap for the tick and within a second for the plant.
+// A change of state that the tick reads (a head lit or dark, an error, the door, a calibration,
+// the count mode) is looked for at every tick and told at once; running counts, temperatures
+// and what the panel's handlers set (levels, preset times) every tenth tick: cheap for the
+// tick, within a second for the plant, and a lit head's count not sent ten times a second.
 constexpr unsigned kWholeLookTicks = 10;
 
 void tell(const std::string& line) {
@@ -71,12 +73,11 @@ void CZQControlPanelDlg::PublishUnit(bool connecting) {
     if (!plant || !connected) return;
     // Most ticks find what the last one found: nothing to tell, nothing to make.
     const bool due = ++ticksSincePublished_ >= kRepublishTicks;
-    const bool tickSame =
+    const bool stateSame =
         status.head == published_.headWords && status.unitFlags == published_.unitFlags &&
-        exposureCount == published_.exposureCount && temperature == published_.temperature &&
         countMode == published_.countMode &&
         std::equal(calibrating.begin(), calibrating.end(), published_.calibration.begin());
-    if (!connecting && !due && tickSame && ticksSincePublished_ % kWholeLookTicks != 0) return;
+    if (!connecting && !due && stateSame && ticksSincePublished_ % kWholeLookTicks != 0) return;
     const device::UnitReading now = knownReading();
     const bool changed = !(now == published_);
     if (!connecting && !changed && !due) return;

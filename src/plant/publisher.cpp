@@ -1,27 +1,63 @@
 #include "plant/publisher.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "plant/mqtt_link.h"
 #include "plant/unit_events.h"
 
 namespace plant {
 
+namespace {
+
+struct Event {
+    std::uint16_t serial;
+    std::string payload;
+};
+
+struct LatestStatus {
+    UnitIdentity unit;
+    device::UnitReading reading;
+    bool sent = false;
+};
+
+}  // namespace
+
+constexpr auto kRest = std::chrono::milliseconds(100);
+
 struct Publisher::Shared {
     std::unique_ptr<Sink> sink;
-    std::string onlineTopic;
+    std::string prefix, onlineTopic;
     Tell tell;
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Message> queue;
-    std::map<std::uint16_t, Message> lastStatus;  // sent again after a new connection
+    std::condition_variable work;     // the publishing thread waits on it
+    std::condition_variable changed;  // drain() and the end wait on it
+    std::deque<Event> events;
+    std::map<std::uint16_t, LatestStatus> statuses;  // each unit's latest, by serial
+    bool statusesWaiting = false;
+    bool woken = false;    // work handed over and not yet taken
+    bool resting = false;  // between two rounds: it looks by itself when the rest ends
     bool stopping = false, done = false, busy = false;
     std::string trouble;  // the state last told
+
+    // The panel's thread wakes the publishing thread only when it waits for work (a system
+    // call), at most once per round, never during its rest.
+    void wake() {
+        if (woken) return;
+        woken = true;
+        if (!resting) work.notify_one();
+    }
+    bool idle() const { return events.empty() && !statusesWaiting && !busy; }
 };
 
 Publisher::Publisher(std::unique_ptr<Sink> sink, PlantConfig config, Tell tell)
     : config_(std::move(config)), shared_(std::make_shared<Shared>()) {
     shared_->sink = std::move(sink);
+    shared_->prefix = config_.prefix;
     shared_->onlineTopic = config_.broker.willTopic;
     shared_->tell = std::move(tell);
     thread_ = std::thread(run, shared_);
@@ -30,7 +66,7 @@ Publisher::Publisher(std::unique_ptr<Sink> sink, PlantConfig config, Tell tell)
 Publisher::~Publisher() {
     std::unique_lock lock(shared_->mutex);
     shared_->stopping = true;
-    shared_->changed.notify_all();
+    shared_->work.notify_one();
     const bool ended = shared_->changed.wait_for(lock, std::chrono::milliseconds(kExitWaitMs),
                                                  [this] { return shared_->done; });
     lock.unlock();
@@ -43,32 +79,28 @@ Publisher::~Publisher() {
 }
 
 void Publisher::status(const UnitIdentity& unit, const device::UnitReading& reading) {
-    enqueue({config_.prefix + "/" + std::to_string(unit.serial) + "/status",
-             {},
-             true,
-             unit.serial,
-             std::make_pair(unit, reading)});
+    std::lock_guard lock(shared_->mutex);
+    LatestStatus& latest = shared_->statuses[unit.serial];
+    latest.unit = unit;
+    latest.reading = reading;
+    latest.sent = false;
+    shared_->statusesWaiting = true;
+    shared_->wake();
 }
 
 void Publisher::event(std::uint16_t serial, nlohmann::ordered_json event) {
     nlohmann::ordered_json message{{"serial", serial}, {"time", UtcNow()}};
     message.update(event);
-    enqueue({config_.prefix + "/" + std::to_string(serial) + "/event", message.dump(), false, 0,
-             std::nullopt});
-}
-
-void Publisher::enqueue(Message message) {
     std::lock_guard lock(shared_->mutex);
-    if (message.statusOf != 0) shared_->lastStatus[message.statusOf] = message;
-    if (shared_->queue.size() >= kMostQueued) shared_->queue.pop_front();
-    shared_->queue.push_back(std::move(message));
-    shared_->changed.notify_all();
+    if (shared_->events.size() >= kMostQueued) shared_->events.pop_front();
+    shared_->events.push_back({serial, message.dump()});
+    shared_->wake();
 }
 
 bool Publisher::drain(int waitMs) {
     std::unique_lock lock(shared_->mutex);
     return shared_->changed.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                     [this] { return shared_->queue.empty() && !shared_->busy; });
+                                     [this] { return shared_->idle(); });
 }
 
 void Publisher::run(std::shared_ptr<Shared> shared) {
@@ -78,12 +110,15 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
         s.trouble = state;
         if (s.tell && !line.empty()) s.tell(line);
     };
+    const auto topic = [&s](std::uint16_t serial, const char* kind) {
+        return s.prefix + "/" + std::to_string(serial) + "/" + kind;
+    };
     std::unique_lock lock(s.mutex);
     for (;;) {
         // Messages are sent as they come; without any, the link is looked after once a second
         // (the online flag goes out as soon as the broker answers).
-        s.changed.wait_for(lock, std::chrono::seconds(1),
-                           [&s] { return s.stopping || !s.queue.empty(); });
+        s.work.wait_for(lock, std::chrono::seconds(1), [&s] { return s.stopping || s.woken; });
+        s.woken = false;
         if (s.stopping) break;
         s.busy = true;
         lock.unlock();
@@ -100,29 +135,32 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
         tellOnce("", s.trouble.empty()
                          ? ""
                          : "zq-control-panel: plant monitoring: the broker answers again");
-        std::deque<Message> sending;
-        if (anew) {
-            sending.push_back({s.onlineTopic, "true", true, 0, std::nullopt});
-            for (const auto& [serial, status] : s.lastStatus) sending.push_back(status);
-            // The queued statuses are older than these, or the same.
-            std::erase_if(s.queue, [](const Message& m) { return m.statusOf != 0; });
+        std::deque<Event> events;
+        events.swap(s.events);
+        // Each unit's latest status not yet sent; after a new connection, every unit's again.
+        std::vector<LatestStatus> statuses;
+        for (auto& [serial, latest] : s.statuses) {
+            if (latest.sent && !anew) continue;
+            statuses.push_back(latest);
+            latest.sent = true;
         }
-        while (!s.queue.empty()) {
-            sending.push_back(std::move(s.queue.front()));
-            s.queue.pop_front();
-        }
+        s.statusesWaiting = false;
         lock.unlock();
-        for (Message& m : sending) {
-            if (m.reading) {
-                nlohmann::ordered_json json = StatusJson(m.reading->first, m.reading->second);
-                json["source"] = "panel";
-                m.payload = json.dump();
-            }
-            s.sink->publish(m.topic, m.payload, m.retain);
+        if (anew) s.sink->publish(s.onlineTopic, "true", true);
+        for (const Event& e : events) s.sink->publish(topic(e.serial, "event"), e.payload, false);
+        for (const LatestStatus& latest : statuses) {
+            nlohmann::ordered_json json = StatusJson(latest.unit, latest.reading);
+            json["source"] = "panel";
+            s.sink->publish(topic(latest.unit.serial, "status"), json.dump(), true);
         }
         lock.lock();
         s.busy = false;
         s.changed.notify_all();
+        // What comes during the rest waits for its end: at most ten rounds a second, so a unit
+        // whose counts change at every tick costs the panel's thread no system call per tick.
+        s.resting = true;
+        s.work.wait_for(lock, kRest, [&s] { return s.stopping; });
+        s.resting = false;
     }
     lock.unlock();
     s.sink->stop(kExitWaitMs / 2);

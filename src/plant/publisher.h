@@ -1,23 +1,19 @@
 #pragma once
 // The panel's publication to the plant's broker, off the panel's thread: the panel hands over
 // what it already knows (its unit's status, the events between two readings) and never
-// waits. A thread of its own takes it to a sink through a small bounded queue (the oldest
-// message dropped when the broker is slow or gone); after each new connection the sink says
-// the program is online and the last status of each unit goes again. Trouble is told once per
-// change of state through `tell` (standard error), never in the operator's way.
+// waits. A thread of its own takes it to a sink: of a unit's status only the latest handed
+// over is kept (one that the broker is too slow for is replaced, not queued), events wait in
+// a small bounded queue (the oldest dropped when the broker is slow or gone); after each new
+// connection the sink says the program is online and the last status of each unit goes again.
+// Trouble is told once per change of state through `tell` (standard error), never in the operator's
+// way.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "plant/plant_config.h"
 #include "plant/status_report.h"
@@ -39,7 +35,7 @@ class Sink {
 class Publisher {
   public:
     using Tell = std::function<void(const std::string& line)>;
-    static constexpr std::size_t kMostQueued = 64;
+    static constexpr std::size_t kMostQueued = 64;  // events waiting for the broker
     static constexpr int kExitWaitMs = 1000;
 
     Publisher(std::unique_ptr<Sink> sink, PlantConfig config, Tell tell);
@@ -54,15 +50,7 @@ class Publisher {
     bool drain(int waitMs);
 
   private:
-    struct Message {
-        std::string topic, payload;
-        bool retain;
-        std::uint16_t statusOf;  // a unit's status (0: an event)
-        // A status is made into its text by the publishing thread, not the panel's.
-        std::optional<std::pair<UnitIdentity, device::UnitReading>> reading;
-    };
     struct Shared;
-    void enqueue(Message message);
     static void run(std::shared_ptr<Shared> shared);
 
     PlantConfig config_;

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "plant/plant_config.h"
@@ -44,6 +46,78 @@ TEST(PlantConfig, KeysAsTheMonitorsOptionsAndAWrongLineNamed) {
         EXPECT_FALSE(plant::ReadPlantConfig(text, "pc", problem, noFile)) << text;
         EXPECT_THAT(problem, HasSubstr(said)) << text;
     }
+}
+
+// A broker that takes nothing until it is let go (a slow or frozen one).
+class HeldSink final : public plant::Sink {
+  public:
+    explicit HeldSink(std::shared_ptr<testing_support::SentMessages> sent)
+        : sent_(std::move(sent)) {}
+    std::string ready(bool& anew) override {
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        asked.notify_all();
+        let.wait(lock, [this] { return letGo_; });
+        anew = !connected_;
+        connected_ = true;
+        return {};
+    }
+    bool publish(const std::string& topic, const std::string& payload, bool retain) override {
+        std::lock_guard lock(sent_->mutex);
+        sent_->messages.push_back({topic, payload, retain});
+        return true;
+    }
+    void stop(int) override {}
+    void waitUntilAsked() {
+        std::unique_lock lock(mutex_);
+        asked.wait(lock, [this] { return asked_ > 0; });
+    }
+    void letGo() {
+        std::lock_guard lock(mutex_);
+        letGo_ = true;
+        let.notify_all();
+    }
+
+  private:
+    std::shared_ptr<testing_support::SentMessages> sent_;
+    std::mutex mutex_;
+    std::condition_variable asked, let;
+    int asked_ = 0;
+    bool letGo_ = false, connected_ = false;
+};
+
+// While the broker takes nothing, the panel hands over without waiting: of a unit's statuses
+// only the latest is kept, of its events the newest kMostQueued; once the broker answers,
+// they go (events first, then each unit's latest status).
+TEST(Publisher, ABrokerThatTakesNothingKeepsTheLatestStatusAndTheNewestEvents) {
+    auto sent = std::make_shared<testing_support::SentMessages>();
+    auto sink = std::make_unique<HeldSink>(sent);
+    HeldSink& held = *sink;
+    plant::PlantConfig config;
+    config.broker.willTopic = "zq700/pc/online";
+    plant::Publisher publisher(std::move(sink), config, nullptr);
+    device::UnitReading reading;
+    publisher.status({0, 7001, 101}, reading);
+    held.waitUntilAsked();  // the publishing thread is now held by the broker
+    const std::size_t events = plant::Publisher::kMostQueued + 10;
+    for (std::uint16_t count = 1; count <= 1000; ++count) {
+        reading.ledHours[0] = count;
+        publisher.status({0, 7001, 101}, reading);
+        if (count <= events) publisher.event(7001, {{"event", "n" + std::to_string(count)}});
+    }
+    publisher.status({2, 7002, 100}, reading);
+    held.letGo();
+    ASSERT_TRUE(publisher.drain(10000));
+    const std::vector<SentMessage> messages = sent->taken();
+    ASSERT_EQ(messages.size(), 1 + plant::Publisher::kMostQueued + 2);
+    EXPECT_EQ(messages[0].topic, "zq700/pc/online");
+    EXPECT_EQ(nlohmann::json::parse(messages[1].payload)["event"], "n11");
+    EXPECT_EQ(nlohmann::json::parse(messages[plant::Publisher::kMostQueued].payload)["event"],
+              "n" + std::to_string(events));
+    const auto status7001 = nlohmann::json::parse(messages[messages.size() - 2].payload);
+    EXPECT_EQ(status7001["serial"], 7001);
+    EXPECT_EQ(status7001["heads"][0]["led_hours"], 1000);
+    EXPECT_EQ(messages.back().topic, "zq700/7002/status");
 }
 
 class PanelPublication : public testing_support::PanelTest {
