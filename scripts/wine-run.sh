@@ -45,7 +45,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$here/build/wine-prefix"
     dialog_font "$WINEPREFIX" "MS Sans Serif" /usr/share/wine/fonts/sserife.fon
 fi
-if [ -z "${DISPLAY:-}" ]; then
+# ZQ_WINE_DISPLAY=none: no display at all, for console programs whose standard error a check
+# reads (with an X server of its own per run, Wine's desktop process may outlive it and say
+# so on that standard error).
+if [ -z "${DISPLAY:-}" ] && [ "${ZQ_WINE_DISPLAY:-}" != none ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$wine" "$@"
 fi
 exec "$wine" "$@"

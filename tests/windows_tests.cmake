@@ -108,7 +108,7 @@ add_test(NAME windows_dpi_scaling
 # output in binary mode).
 add_test(NAME windows_zqctl_check COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/zqctl_check.sh
   ${CMAKE_BINARY_DIR}/zqctl-check ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${ZQ_BIN_DIR}/zqctl.exe)
-set_tests_properties(windows_zqctl_check PROPERTIES TIMEOUT 300)
+set_tests_properties(windows_zqctl_check PROPERTIES TIMEOUT 300 ENVIRONMENT ZQ_WINE_DISPLAY=none)
 
 # The plant's view from Windows: zqctl.exe monitor and the panel's own publication against a
 # real mosquitto broker on loopback.
