@@ -143,10 +143,11 @@ mkdir -p "$scratch"
 pids=()
 trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done' EXIT
 . tests/e2e/broker.sh
-# Wine keeps services running only while its server does: started anew, kept up until the end.
+# Wine keeps services running only while its server does: started anew, kept up between the
+# commands below (a minute after the last program, then it ends by itself).
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
-"$wineserver" -p
+"$wineserver" -p60
 echo "allow_anonymous true" >"$scratch/anonymous.conf"
 start_broker "$scratch/anonymous.conf"
 online() { mosquitto_sub -h 127.0.0.1 -p "$port" -t zq700/plant-pc/online -C 1 -W 2 2>/dev/null || true; }
