@@ -22,8 +22,8 @@ start_broker "$scratch/anonymous.conf"
 export ZQ700_SIM_STATE=off
 
 printf 'broker = mqtt://127.0.0.1:%s\nclient_id = plant-bench\n' "$port" >"$scratch/plant.conf"
-echo "panel, publication off: $(ZQ700_PLANT_CONF=off build/default/bin/idle_cpu "$seconds")"
-echo "panel, publication on:  $(ZQ700_PLANT_CONF=$scratch/plant.conf build/default/bin/idle_cpu "$seconds")"
+echo "panel, publication off: $(ZQ700_PLANT_CONF=off build/default/bin/idle_cpu "$seconds" 2>/dev/null)"
+echo "panel, publication on:  $(ZQ700_PLANT_CONF=$scratch/plant.conf build/default/bin/idle_cpu "$seconds" 2>/dev/null)"
 
 { echo "devices:"; for i in $(seq 0 7); do echo "  - {serial: $((8001 + i))}"; done; } >"$scratch/units.yaml"
 ZQ700_SIM_SCENARIO=$(realpath "$scratch/units.yaml") ZQ700_SIM_SOCKET=off \
@@ -32,16 +32,17 @@ ZQ700_SIM_SCENARIO=$(realpath "$scratch/units.yaml") ZQ700_SIM_SOCKET=off \
 pids+=("$!")
 wait_for 60 sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t zq700/8008/status -C 1 -W 2 2>/dev/null | grep -q schema" ||
     fail "zqctl.exe monitor publishes nothing: $(cat "$scratch/monitor.err")"
-monitor=$(pgrep -f "zqctl.exe monitor.*plant-bench-windows" | head -1)
-server=$(pgrep -x wineserver64 || pgrep wineserver | head -1)
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The Windows process and Wine's launcher that waits for it (both match; the launcher idles).
+monitor=$(pgrep -d' ' -f "zqctl.exe monitor.*plant-bench-windows")
+server=$(pgrep -d' ' wineserver)
+ticks() { for p in "$@"; do awk '{ print $14 + $15 }' "/proc/$p/stat"; done | awk '{ t += $1 } END { print t }'; }
 hz=$(getconf CLK_TCK)
-start_monitor=$(ticks "$monitor")
-start_server=$(ticks "$server")
+start_monitor=$(ticks $monitor)
+start_server=$(ticks $server)
 start_ns=$(date +%s%N)
 sleep "$seconds"
 elapsed=$(( $(date +%s%N) - start_ns ))
-awk -v m="$(($(ticks "$monitor") - start_monitor))" -v s="$(($(ticks "$server") - start_server))" \
+awk -v m="$(($(ticks $monitor) - start_monitor))" -v s="$(($(ticks $server) - start_server))" \
     -v hz="$hz" -v ns="$elapsed" 'BEGIN {
     printf "zqctl.exe monitor under Wine, 8 units, %.0f s: %.2f %% of one core (wineserver %.2f %%)\n",
         ns / 1e9, m / hz / (ns / 1e9) * 100, s / hz / (ns / 1e9) * 100 }'
