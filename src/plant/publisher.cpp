@@ -28,6 +28,7 @@ struct LatestStatus {
 }  // namespace
 
 constexpr auto kRest = std::chrono::milliseconds(100);
+constexpr auto kRetryRest = std::chrono::milliseconds(1000);  // after the broker did not answer
 
 struct Publisher::Shared {
     std::unique_ptr<Sink> sink;
@@ -114,6 +115,13 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
         return s.prefix + "/" + std::to_string(serial) + "/" + kind;
     };
     std::unique_lock lock(s.mutex);
+    // What comes during a rest waits for its end: at most ten rounds a second, so a unit whose
+    // counts change at every tick costs the panel's thread no system call per tick.
+    const auto rest = [&s, &lock](std::chrono::milliseconds length) {
+        s.resting = true;
+        s.work.wait_for(lock, length, [&s] { return s.stopping; });
+        s.resting = false;
+    };
     for (;;) {
         // Messages are sent as they come; without any, the link is looked after once a second
         // (the online flag goes out as soon as the broker answers).
@@ -130,6 +138,7 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
                               "; the panel goes on, its status is sent once the broker answers");
             s.busy = false;
             s.changed.notify_all();
+            rest(kRetryRest);  // not a connection attempt at every tick of the panel
             continue;
         }
         tellOnce("", s.trouble.empty()
@@ -156,11 +165,7 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
         lock.lock();
         s.busy = false;
         s.changed.notify_all();
-        // What comes during the rest waits for its end: at most ten rounds a second, so a unit
-        // whose counts change at every tick costs the panel's thread no system call per tick.
-        s.resting = true;
-        s.work.wait_for(lock, kRest, [&s] { return s.stopping; });
-        s.resting = false;
+        rest(kRest);
     }
     lock.unlock();
     s.sink->stop(kExitWaitMs / 2);
