@@ -5,10 +5,10 @@
 // standard error.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/zq_control_panel_dlg.h"
 #include "plant/broker_url.h"
+#include "plant/log_file.h"
 #include "plant/unit_events.h"
 
 namespace app {
@@ -23,11 +23,6 @@ constexpr unsigned kRepublishTicks = 100;
 // tick, within a second for the plant, and a lit head's count not sent ten times a second.
 constexpr unsigned kWholeLookTicks = 10;
 
-void tell(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 }  // namespace
 
 void CZQControlPanelDlg::StartPlantPublishing() {
@@ -40,11 +35,12 @@ void CZQControlPanelDlg::StartPlantPublishing() {
     if (!found) return;  // not configured: no network, nothing changes
     if (!config) {
         if (!problem.empty())
-            tell("zq-control-panel: plant monitoring: " + *path + ": " + problem +
-                 "; nothing is published");
+            plant::TellTrouble("zq-control-panel: plant monitoring: " + *path + ": " + problem +
+                               "; nothing is published");
         return;
     }
-    plant = std::make_unique<plant::Publisher>(plant::MqttSink(config->broker), *config, tell);
+    plant = std::make_unique<plant::Publisher>(plant::MqttSink(config->broker), *config,
+                                               plant::TellTrouble);
 }
 
 device::UnitReading CZQControlPanelDlg::knownReading() const {

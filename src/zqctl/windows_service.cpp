@@ -2,46 +2,15 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <streambuf>
+#include <ostream>
 
+#include "plant/log_file.h"
 #include "plant/plant_config.h"
-#include "plant/unit_events.h"
 #include "zqctl/zqctl.h"
 
 namespace zqctl {
 
 namespace {
-
-constexpr std::uintmax_t kLogKeptBytes = 1024 * 1024;
-
-// Stamps each line with the time it was begun, and writes each line out whole.
-class StampedLog final : public std::streambuf {
-  public:
-    explicit StampedLog(const std::filesystem::path& path)
-        : file_(path, std::ios::binary | std::ios::app) {}
-    bool open() const { return file_.is_open(); }
-
-  protected:
-    int overflow(int c) override {
-        if (c == traits_type::eof()) return 0;
-        if (lineStart_) file_ << plant::UtcNow() << ' ';
-        lineStart_ = c == '\n';
-        if (lineStart_) {
-            file_ << "\r\n";
-            file_.flush();
-        } else {
-            file_.put(static_cast<char>(c));
-        }
-        return file_ ? c : traits_type::eof();
-    }
-
-  private:
-    std::ofstream file_;
-    bool lineStart_ = true;
-};
 
 struct Service {
     const std::function<int(std::ostream&)>* body = nullptr;
@@ -76,12 +45,7 @@ void WINAPI serviceMain(DWORD, wchar_t**) {
     service.handle = ::RegisterServiceCtrlHandlerExW(L"", control, nullptr);
     if (!service.handle) return;
     service.report(SERVICE_RUNNING);
-    const std::filesystem::path path = std::filesystem::u8path(ServiceLogPath());
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    if (std::filesystem::file_size(path, ignored) > kLogKeptBytes && !ignored)
-        std::filesystem::rename(path, path.string() + ".old", ignored);
-    StampedLog log(path);
+    plant::LogFile log(ServiceLogPath());
     std::ostream out(log.open() ? &log : nullptr);
     service.exit = (*service.body)(out);
     service.report(SERVICE_STOPPED, static_cast<DWORD>(service.exit));

@@ -9,8 +9,7 @@
 
 namespace zqctl {
 
-// The service's log: %ProgramData%\ZQ Control Panel\monitor.log, each line stamped with
-// the time (UTC); the previous one kept as monitor.log.old once it passes 1 MB.
+// The service's log (plant::LogFile): %ProgramData%\ZQ Control Panel\monitor.log.
 std::string ServiceLogPath();
 
 // Runs `body` (its messages into the log) as the service the manager started; the manager's

@@ -69,6 +69,21 @@ kill_windows_program "zq-control-panel.exe"
 wait_for 30 sh -c "[ \"\$(mosquitto_sub -h 127.0.0.1 -p $port -t zq700/win-panel/online -C 1 -W 2 2>/dev/null)\" = false ]" ||
     fail "no last will after the panel was killed"
 echo "windows plant check: the panel online from plant.conf, its last will after kill -9"
+
+# A wrong plant.conf: a windowed program has no standard error on Windows; the line is in
+# the user's %LOCALAPPDATA%\ZQ Control Panel\plant.log.
+prefix=${WINEPREFIX:-$(cd "$(dirname "$wine_run")/.." && pwd)/build/wine-prefix}
+find "$prefix/drive_c/users" -path '*/AppData/Local/ZQ Control Panel/plant.log' -delete 2>/dev/null || true
+printf 'broker = http://127.0.0.1\n' >"$scratch/bad.conf"
+ZQ700_PLANT_CONF=$scratch/bad.conf "$wine_run" "$bin/zq-control-panel.exe" >/dev/null 2>&1 &
+pids+=("$!")
+logged() {
+    find "$prefix/drive_c/users" -path '*/AppData/Local/ZQ Control Panel/plant.log' \
+        -exec grep -q "plant monitoring: .*bad.conf: line 1: broker" {} \; -print 2>/dev/null | grep -q .
+}
+wait_for 60 logged || fail "a wrong plant.conf is not in the panel's plant.log"
+kill_windows_program "zq-control-panel.exe"
+echo "windows plant check: a wrong plant.conf told in %LOCALAPPDATA%\\ZQ Control Panel\\plant.log"
 kill "$broker_pid"
 
 # TLS with a certificate made here; mqtts:// without the plant's CA is refused (exit 8).
