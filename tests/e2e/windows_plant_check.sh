@@ -22,8 +22,11 @@ windows_programs() {
     done
     return 0
 }
+display_pid=""
 cleanup() {
-    for p in "${pids[@]}" $(windows_programs '\.exe'); do kill -9 "$p" 2>/dev/null || true; done
+    local p
+    for p in $(windows_programs '\.exe') "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() {
@@ -39,6 +42,15 @@ kill_windows_program() {
     [ -n "$found" ] || fail "no process matches $1"
     kill -9 $found
 }
+
+# One virtual display for the whole check when there is none: a display per run (wine-run.sh
+# without one) would be left behind when its run is killed.
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    display_pid=$!
+    wait_for 10 test -s "$scratch/display" || fail "no virtual display"
+    export DISPLAY=":$(cat "$scratch/display")"
+fi
 
 echo "allow_anonymous true" >"$scratch/anonymous.conf"
 start_broker "$scratch/anonymous.conf"
