@@ -18,9 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "msi_property.h"
 #include "plant/plant_config.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
+
+using platform::windows::utf8;
+using platform::windows::wide;
 
 struct Setting {
     const wchar_t* property;
@@ -31,34 +36,6 @@ constexpr Setting kSettings[] = {
     {L"BROKER", "broker"},        {L"TOPIC_PREFIX", "topic_prefix"},   {L"CLIENT_ID", "client_id"},
     {L"BROKER_USER", "username"}, {L"PASSWORD_FILE", "password_file"}, {L"TLS_CA", "tls_ca"},
 };
-
-std::wstring property(MSIHANDLE install, const wchar_t* name) {
-    DWORD length = 0;
-    wchar_t none[1] = L"";
-    if (MsiGetPropertyW(install, name, none, &length) != ERROR_MORE_DATA) return {};
-    std::wstring value(length + 1, L'\0');
-    ++length;
-    if (MsiGetPropertyW(install, name, value.data(), &length) != ERROR_SUCCESS) return {};
-    value.resize(length);
-    return value;
-}
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
 
 void say(MSIHANDLE install, INSTALLMESSAGE kind, const std::wstring& text) {
     const MSIHANDLE record = MsiCreateRecord(1);
@@ -73,12 +50,12 @@ void say(MSIHANDLE install, INSTALLMESSAGE kind, const std::wstring& text) {
 // Immediate: composes the file from the properties and checks it; the deferred action gets
 // "PATH|TEXT" in its CustomActionData. Nothing when BROKER is not given.
 extern "C" __declspec(dllexport) UINT __stdcall PlanPlantSettings(MSIHANDLE install) {
-    if (property(install, L"BROKER").empty()) return ERROR_SUCCESS;
+    if (MsiProperty(install, L"BROKER").empty()) return ERROR_SUCCESS;
     std::string text = "# The plant's MQTT broker, written by the installer from its properties\n";
     std::vector<const wchar_t*> lineProperty{nullptr,
                                              nullptr};  // lines count from 1; 1 is the comment
     for (const Setting& setting : kSettings) {
-        const std::string value = utf8(property(install, setting.property));
+        const std::string value = utf8(MsiProperty(install, setting.property));
         if (value.empty()) continue;
         for (const char c : value) {
             if (static_cast<unsigned char>(c) < 0x20) {
@@ -107,14 +84,14 @@ extern "C" __declspec(dllexport) UINT __stdcall PlanPlantSettings(MSIHANDLE inst
         return ERROR_INSTALL_FAILURE;
     }
     const std::wstring path =
-        property(install, L"CommonAppDataFolder") + L"ZQ Control Panel\\plant.conf";
+        MsiProperty(install, L"CommonAppDataFolder") + L"ZQ Control Panel\\plant.conf";
     MsiSetPropertyW(install, L"WritePlantSettings", (path + L"|" + wide(text)).c_str());
     return ERROR_SUCCESS;
 }
 
 // Deferred, as the system: writes the file whole (its folder made first), lines ending CR LF.
 extern "C" __declspec(dllexport) UINT __stdcall WritePlantSettings(MSIHANDLE install) {
-    const std::wstring data = property(install, L"CustomActionData");
+    const std::wstring data = MsiProperty(install, L"CustomActionData");
     const std::size_t bar = data.find(L'|');
     if (bar == std::wstring::npos) return ERROR_SUCCESS;
     const std::filesystem::path path(data.substr(0, bar));

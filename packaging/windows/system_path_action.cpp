@@ -10,21 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "msi_property.h"
+
 namespace {
 
 constexpr wchar_t kEnvironment[] =
     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-
-std::wstring customActionData(MSIHANDLE install) {
-    DWORD length = 0;
-    wchar_t none[1] = L"";
-    if (MsiGetPropertyW(install, L"CustomActionData", none, &length) != ERROR_MORE_DATA) return {};
-    std::wstring value(++length, L'\0');
-    if (MsiGetPropertyW(install, L"CustomActionData", value.data(), &length) != ERROR_SUCCESS)
-        return {};
-    value.resize(length);
-    return value;
-}
 
 std::wstring withoutSlash(std::wstring folder) {
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
@@ -38,7 +29,7 @@ bool sameFolder(const std::wstring& a, const std::wstring& b) {
 
 // Adds (`add`) or removes the folder named in CustomActionData.
 UINT changePath(MSIHANDLE install, bool add) {
-    const std::wstring folder = withoutSlash(customActionData(install));
+    const std::wstring folder = withoutSlash(MsiProperty(install, L"CustomActionData"));
     if (folder.empty()) return ERROR_SUCCESS;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEnvironment, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=

@@ -21,9 +21,10 @@ std::string decimal(long value) {
 
 void CZQControlPanelDlg::OnConnect() {
     if (connected) {
-        if (!unitGone_) PublishUnitLeft("disconnected");
-        unitGone_ = false;
-        if (unit().active()) unit().disconnect();
+        // The unit still there: the operator disconnects it; gone: the tick found it gone.
+        const bool active = unit().active();
+        PublishUnitLeft(active ? "disconnected" : "unit_gone");
+        if (active) unit().disconnect();
         ui().setText(IDC_CONNECT, "Connect");
         connected = 0;
         deviceIndex = 0;

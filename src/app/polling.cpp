@@ -33,8 +33,6 @@ void CZQControlPanelDlg::OnTimer(unsigned) {
     if (!connected) return;
     const device::Unit connectedUnit = unit();
     if (!connectedUnit.active()) {
-        PublishUnitLeft("unit_gone");
-        unitGone_ = true;
         OnConnect();
         return;
     }

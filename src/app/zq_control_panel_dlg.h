@@ -84,7 +84,6 @@ class CZQControlPanelDlg : public platform::Dialog {
     std::unique_ptr<plant::Publisher> plant;
     device::UnitReading published_;
     unsigned ticksSincePublished_ = 0;
-    bool unitGone_ = false;
     device::DeviceLibrary library;
     std::uint16_t deviceCount = 0;
     std::array<std::int32_t, kUnitSlots> slotUsed{};

@@ -7,8 +7,7 @@
 #include "plant/unit_events.h"
 
 #ifdef _WIN32
-#include <shlobj.h>
-#include <windows.h>
+#include "plant/plant_config.h"
 #endif
 
 namespace plant {
@@ -25,18 +24,6 @@ std::filesystem::path prepared(const std::string& path) {
         std::filesystem::rename(file, std::filesystem::path(file) += ".old", ignored);
     return file;
 }
-
-#ifdef _WIN32
-std::string panelLogPath() {
-    std::wstring folder = L"C:";
-    wchar_t* known = nullptr;
-    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK) folder = known;
-    ::CoTaskMemFree(known);
-    const std::u8string path =
-        std::filesystem::path(folder + L"\\ZQ Control Panel\\plant.log").u8string();
-    return std::string(path.begin(), path.end());
-}
-#endif
 
 }  // namespace
 
@@ -60,7 +47,7 @@ void TellTrouble(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 #ifdef _WIN32
-    LogFile log(panelLogPath());
+    LogFile log(UserDataFolder() + "\\plant.log");
     if (log.open()) std::ostream(&log) << line << '\n';
 #endif
 }

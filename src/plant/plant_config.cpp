@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <shlobj.h>
 #include <windows.h>
+
+#include "platform/windows/wide_text.h"
 #endif
 #include <sstream>
 
@@ -21,7 +23,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::optional<std::string> firstLineOf(const std::string& path) {
+}  // namespace
+
+std::optional<std::string> FirstLineOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     if (!in || !std::getline(in, line)) return std::nullopt;
@@ -29,21 +33,27 @@ std::optional<std::string> firstLineOf(const std::string& path) {
     return line;
 }
 
-}  // namespace
-
 #ifdef _WIN32
-std::string PlantDataFolder() {
-    std::string folder = "C:\\ProgramData";
+namespace {
+
+// The system's folder of that kind, with this program's own folder in it.
+std::string ourFolderIn(REFKNOWNFOLDERID kind, const char* fallback) {
+    std::string folder = fallback;
     wchar_t* known = nullptr;
-    if (::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &known) == S_OK) {
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, known, -1, nullptr, 0, nullptr, nullptr);
-        if (n > 1) {
-            folder.assign(std::size_t(n - 1), '\0');
-            ::WideCharToMultiByte(CP_UTF8, 0, known, -1, folder.data(), n, nullptr, nullptr);
-        }
-    }
+    if (::SHGetKnownFolderPath(kind, 0, nullptr, &known) == S_OK)
+        folder = platform::windows::utf8(known);
     ::CoTaskMemFree(known);
     return folder + "\\ZQ Control Panel";
+}
+
+}  // namespace
+
+std::string PlantDataFolder() {
+    return ourFolderIn(FOLDERID_ProgramData, "C:\\ProgramData");
+}
+
+std::string UserDataFolder() {
+    return ourFolderIn(FOLDERID_LocalAppData, "C:");
 }
 #endif
 
@@ -124,7 +134,7 @@ std::optional<PlantConfig> ReadPlantConfigFile(const std::string& path,
     if (!found) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    return ReadPlantConfig(text.str(), defaultClientId, problem, firstLineOf);
+    return ReadPlantConfig(text.str(), defaultClientId, problem, FirstLineOf);
 }
 
 }  // namespace plant

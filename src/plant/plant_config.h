@@ -26,6 +26,8 @@ std::optional<std::string> PlantConfigPath();
 // %ProgramData%\ZQ Control Panel, where the installer writes plant.conf and the monitor's
 // service keeps its log (the system's folder, whatever the account's environment says).
 std::string PlantDataFolder();
+// %LOCALAPPDATA%\ZQ Control Panel, the user's own (the panel's plant.log).
+std::string UserDataFolder();
 #endif
 
 // The configuration in `text`; nothing when it names no broker. A line that is wrong gives
@@ -34,6 +36,9 @@ std::string PlantDataFolder();
 std::optional<PlantConfig> ReadPlantConfig(
     const std::string& text, const std::string& defaultClientId, std::string& problem,
     const std::function<std::optional<std::string>(const std::string&)>& readFirstLine);
+
+// A password file's first line (without its CR); nothing when it cannot be read.
+std::optional<std::string> FirstLineOf(const std::string& path);
 
 // The configuration in the file at `path`, its password file read from disk. `found` says
 // whether the file could be opened at all (a missing file is no configuration, not a fault).

@@ -1,5 +1,6 @@
 #include "plant/publisher.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -39,8 +40,7 @@ struct Publisher::Shared {
     std::condition_variable changed;  // drain() and the end wait on it
     std::deque<Event> events;
     std::map<std::uint16_t, LatestStatus> statuses;  // each unit's latest, by serial
-    bool statusesWaiting = false;
-    bool woken = false;    // work handed over and not yet taken
+    bool woken = false;                              // work handed over and not yet taken
     bool resting = false;  // between two rounds: it looks by itself when the rest ends
     bool stopping = false, done = false, busy = false;
     std::string trouble;  // the state last told
@@ -52,14 +52,18 @@ struct Publisher::Shared {
         woken = true;
         if (!resting) work.notify_one();
     }
-    bool idle() const { return events.empty() && !statusesWaiting && !busy; }
+    bool idle() const {
+        return events.empty() && !busy &&
+               std::all_of(statuses.begin(), statuses.end(),
+                           [](const auto& unit) { return unit.second.sent; });
+    }
 };
 
 Publisher::Publisher(std::unique_ptr<Sink> sink, PlantConfig config, Tell tell)
-    : config_(std::move(config)), shared_(std::make_shared<Shared>()) {
+    : shared_(std::make_shared<Shared>()) {
     shared_->sink = std::move(sink);
-    shared_->prefix = config_.prefix;
-    shared_->onlineTopic = config_.broker.willTopic;
+    shared_->prefix = std::move(config.prefix);
+    shared_->onlineTopic = std::move(config.broker.willTopic);
     shared_->tell = std::move(tell);
     thread_ = std::thread(run, shared_);
 }
@@ -85,16 +89,14 @@ void Publisher::status(const UnitIdentity& unit, const device::UnitReading& read
     latest.unit = unit;
     latest.reading = reading;
     latest.sent = false;
-    shared_->statusesWaiting = true;
     shared_->wake();
 }
 
 void Publisher::event(std::uint16_t serial, nlohmann::ordered_json event) {
-    nlohmann::ordered_json message{{"serial", serial}, {"time", UtcNow()}};
-    message.update(event);
+    std::string payload = EventPayload(serial, event);
     std::lock_guard lock(shared_->mutex);
     if (shared_->events.size() >= kMostQueued) shared_->events.pop_front();
-    shared_->events.push_back({serial, message.dump()});
+    shared_->events.push_back({serial, std::move(payload)});
     shared_->wake();
 }
 
@@ -153,7 +155,6 @@ void Publisher::run(std::shared_ptr<Shared> shared) {
             statuses.push_back(latest);
             latest.sent = true;
         }
-        s.statusesWaiting = false;
         lock.unlock();
         if (anew) s.sink->publish(s.onlineTopic, "true", true);
         for (const Event& e : events) s.sink->publish(topic(e.serial, "event"), e.payload, false);

@@ -53,7 +53,6 @@ class Publisher {
     struct Shared;
     static void run(std::shared_ptr<Shared> shared);
 
-    PlantConfig config_;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };

@@ -14,6 +14,12 @@ std::string UtcNow() {
     return text;
 }
 
+std::string EventPayload(std::uint16_t serial, const nlohmann::ordered_json& event) {
+    nlohmann::ordered_json message{{"serial", serial}, {"time", UtcNow()}};
+    message.update(event);
+    return message.dump();
+}
+
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now) {
     std::vector<nlohmann::ordered_json> events;

@@ -13,6 +13,9 @@ namespace plant {
 // Now, as an event's time: "2026-12-13T00:08:28Z".
 std::string UtcNow();
 
+// An event as it is published: {"serial":..., "time":..., then the event's own fields}.
+std::string EventPayload(std::uint16_t serial, const nlohmann::ordered_json& event);
+
 std::vector<nlohmann::ordered_json> EventsBetween(const device::UnitReading& before,
                                                   const device::UnitReading& now);
 

@@ -3,8 +3,6 @@
 
 #include "zqctl/broker_url.h"
 
-#include <fstream>
-
 #include "plant/broker_url.h"
 #include "plant/plant_config.h"
 #include "zqctl/commands.h"
@@ -19,15 +17,6 @@ void readBrokerUrl(const std::string& url, BrokerOptions& broker) {
         throw Failure{kUsage, "--broker: " + problem};
 }
 
-std::string firstLineOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        throw Failure{kUsage, "--password-file: " + path + " cannot be read"};
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
 }  // namespace
 
 MonitorOptions monitorOptionsFrom(const std::string& url, std::string clientId,
@@ -40,7 +29,9 @@ MonitorOptions monitorOptionsFrom(const std::string& url, std::string clientId,
     options.broker.username = username;
     if (passwordFile) {
         if (!username) throw Failure{kUsage, "--password-file needs --username"};
-        options.broker.password = firstLineOf(*passwordFile);
+        options.broker.password = plant::FirstLineOf(*passwordFile);
+        if (!options.broker.password)
+            throw Failure{kUsage, "--password-file: " + *passwordFile + " cannot be read"};
     }
     options.broker.tlsCaFile = tlsCa;
     options.broker.willTopic = options.prefix + "/" + clientId + "/online";

@@ -72,9 +72,7 @@ class Monitor {
     }
 
     void event(const Watched& w, ordered_json e) {
-        ordered_json message{{"serial", w.identity.serial}, {"time", plant::UtcNow()}};
-        message.update(e);
-        link_.publish(topic(w, "event"), message.dump(), false);
+        link_.publish(topic(w, "event"), plant::EventPayload(w.identity.serial, e), false);
     }
 
     void gone(Watched& w) {

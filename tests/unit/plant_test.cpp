@@ -48,26 +48,22 @@ TEST(PlantConfig, KeysAsTheMonitorsOptionsAndAWrongLineNamed) {
     }
 }
 
-// A broker that takes nothing until it is let go (a slow or frozen one).
+// A broker that takes nothing until it is let go (a slow or frozen one), then records.
 class HeldSink final : public plant::Sink {
   public:
     explicit HeldSink(std::shared_ptr<testing_support::SentMessages> sent)
-        : sent_(std::move(sent)) {}
+        : recording_(std::move(sent)) {}
     std::string ready(bool& anew) override {
         std::unique_lock lock(mutex_);
         ++asked_;
         asked.notify_all();
         let.wait(lock, [this] { return letGo_; });
-        anew = !connected_;
-        connected_ = true;
-        return {};
+        return recording_.ready(anew);
     }
     bool publish(const std::string& topic, const std::string& payload, bool retain) override {
-        std::lock_guard lock(sent_->mutex);
-        sent_->messages.push_back({topic, payload, retain});
-        return true;
+        return recording_.publish(topic, payload, retain);
     }
-    void stop(int) override {}
+    void stop(int waitMs) override { recording_.stop(waitMs); }
     void waitUntilAsked() {
         std::unique_lock lock(mutex_);
         asked.wait(lock, [this] { return asked_ > 0; });
@@ -79,11 +75,11 @@ class HeldSink final : public plant::Sink {
     }
 
   private:
-    std::shared_ptr<testing_support::SentMessages> sent_;
+    testing_support::RecordingSink recording_;
     std::mutex mutex_;
     std::condition_variable asked, let;
     int asked_ = 0;
-    bool letGo_ = false, connected_ = false;
+    bool letGo_ = false;
 };
 
 // While the broker takes nothing, the panel hands over without waiting: of a unit's statuses
@@ -118,6 +114,27 @@ TEST(Publisher, ABrokerThatTakesNothingKeepsTheLatestStatusAndTheNewestEvents) {
     EXPECT_EQ(status7001["serial"], 7001);
     EXPECT_EQ(status7001["heads"][0]["led_hours"], 1000);
     EXPECT_EQ(messages.back().topic, "zq700/7002/status");
+}
+
+// A broker that comes back (its retained messages possibly lost with it) is told again that
+// the program is online and each unit's latest status, without a new status handed over.
+TEST(Publisher, AfterEachNewConnectionOnlineAndTheLatestStatusGoAgain) {
+    auto sent = std::make_shared<testing_support::SentMessages>();
+    auto sink = std::make_unique<testing_support::RecordingSink>(sent);
+    testing_support::RecordingSink& broker = *sink;
+    plant::PlantConfig config;
+    config.broker.willTopic = "zq700/pc/online";
+    plant::Publisher publisher(std::move(sink), config, nullptr);
+    publisher.status({0, 7001, 101}, device::UnitReading{});
+    ASSERT_TRUE(publisher.drain(10000));
+    broker.reconnect();
+    publisher.event(7001, {{"event", "door_locked"}});
+    ASSERT_TRUE(publisher.drain(10000));
+    std::vector<std::string> topics;
+    for (const SentMessage& m : sent->taken()) topics.push_back(m.topic);
+    EXPECT_EQ(topics,
+              (std::vector<std::string>{"zq700/pc/online", "zq700/7001/status", "zq700/pc/online",
+                                        "zq700/7001/event", "zq700/7001/status"}));
 }
 
 class PanelPublication : public testing_support::PanelTest {

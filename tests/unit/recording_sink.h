@@ -1,6 +1,7 @@
 #pragma once
 // A plant sink that keeps what it was given, for the panel's publication in tests.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,10 +39,12 @@ class RecordingSink final : public plant::Sink {
         return true;
     }
     void stop(int) override {}
+    // The broker went away and took the connection again (its retained messages may be gone).
+    void reconnect() { connected_ = false; }
 
   private:
     std::shared_ptr<SentMessages> sent_;
-    bool connected_ = false;
+    std::atomic<bool> connected_{false};
 };
 
 }  // namespace testing_support
